@@ -1,0 +1,5 @@
+#include "platform/rtl/exceptions.h"
+
+#include "platform/rtl/rtlconsts.h"
+
+void Abort() { throw EAbort(SOperationAborted); }
