@@ -13,9 +13,13 @@ namespace {
 constexpr Integer MaxListSize = 0x7FFFFFFF / sizeof(Pointer);
 }  // namespace
 
-TList::~TList() { Clear(); }
+TList::~TList() {
+    Clear();
+}
 
-void TList::Error(const char* Msg, Integer Data) { throw EListError(Format(Msg, {Data})); }
+void TList::Error(const char* Msg, Integer Data) {
+    throw EListError(Format(Msg, {Data}));
+}
 
 Integer TList::Add(Pointer Item) {
     const Integer Result = GetCount();

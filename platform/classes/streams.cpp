@@ -23,7 +23,9 @@ namespace {
 // Reads and writes of more than an Integer's worth go in pieces of this size.
 constexpr Int64 MaxChunk = 1 << 30;
 
-String SystemMessage(int Code) { return std::system_category().message(Code); }
+String SystemMessage(int Code) {
+    return std::system_category().message(Code);
+}
 
 }  // namespace
 
@@ -78,8 +80,8 @@ Integer THandleStream::Write(const void* Buffer, Integer Count) {
     // A write may be cut short by a signal; go on until all is written or it fails.
     Integer Done = 0;
     while (Done < Count) {
-        const ssize_t N =
-            write(FHandle, static_cast<const char*>(Buffer) + Done, static_cast<size_t>(Count - Done));
+        const ssize_t N = write(FHandle, static_cast<const char*>(Buffer) + Done,
+                                static_cast<size_t>(Count - Done));
         if (N < 0 && errno == EINTR) continue;
         if (N <= 0) break;
         Done += static_cast<Integer>(N);
@@ -88,7 +90,8 @@ Integer THandleStream::Write(const void* Buffer, Integer Count) {
 }
 
 Int64 THandleStream::Seek(Int64 Offset, Word Origin) {
-    static_assert(soFromBeginning == SEEK_SET && soFromCurrent == SEEK_CUR && soFromEnd == SEEK_END);
+    static_assert(soFromBeginning == SEEK_SET && soFromCurrent == SEEK_CUR &&
+                  soFromEnd == SEEK_END);
     return lseek(FHandle, Offset, Origin);
 }
 
@@ -145,10 +148,8 @@ bool AcquireShare(int Fd, bool Reads, bool Writes, bool DenyRead, bool DenyWrite
     const struct {
         bool Wanted;
         TShareByte Conflict;
-    } Checks[] = {{Reads, sbDenyRead},
-                  {Writes, sbDenyWrite},
-                  {DenyRead, sbRead},
-                  {DenyWrite, sbWrite}};
+    } Checks[] = {
+        {Reads, sbDenyRead}, {Writes, sbDenyWrite}, {DenyRead, sbRead}, {DenyWrite, sbWrite}};
     for (const auto& Check : Checks)
         if (Check.Wanted && ShareByteHeld(Fd, Check.Conflict) == 1) Allowed = false;
     if (Allowed) {
@@ -170,7 +171,8 @@ String ExpandedName(const String& FileName) {
 
 }  // namespace
 
-TFileStream::TFileStream(const String& FileName, Word Mode) : THandleStream(-1), FFileName(FileName) {
+TFileStream::TFileStream(const String& FileName, Word Mode)
+    : THandleStream(-1), FFileName(FileName) {
     const bool Create = Mode == fmCreate;
     const Word Access = Mode & 0x0F;
     const Word Share = Mode & 0xF0;
@@ -198,10 +200,10 @@ TFileStream::TFileStream(const String& FileName, Word Mode) : THandleStream(-1),
     const bool Reads = Create || Access != fmOpenWrite;
     const bool Writes = Create || Access != fmOpenRead;
     // A created file is not shared; the compatibility mode shares nothing either.
-    const bool DenyRead = Create || Share == fmShareCompat || Share == fmShareExclusive ||
-                          Share == fmShareDenyRead;
-    const bool DenyWrite = Create || Share == fmShareCompat || Share == fmShareExclusive ||
-                           Share == fmShareDenyWrite;
+    const bool DenyRead =
+        Create || Share == fmShareCompat || Share == fmShareExclusive || Share == fmShareDenyRead;
+    const bool DenyWrite =
+        Create || Share == fmShareCompat || Share == fmShareExclusive || Share == fmShareDenyWrite;
     // Shared locks need a readable descriptor; a write-only opener takes them on a second one.
     int LockFd = FHandle;
     if (!Reads) {
@@ -264,7 +266,9 @@ void TCustomMemoryStream::SetPointer(void* Ptr, Int64 Size) {
 
 // TMemoryStream
 
-TMemoryStream::~TMemoryStream() { std::free(FMemory); }
+TMemoryStream::~TMemoryStream() {
+    std::free(FMemory);
+}
 
 void TMemoryStream::SetCapacity(Int64 NewCapacity) {
     // Never below the data: the memory must hold every byte the stream reports.
@@ -288,7 +292,8 @@ void TMemoryStream::SetSize(Int64 NewSize) {
     if (NewSize < FSize) FSize = NewSize;
     SetCapacity(NewSize);
     if (NewSize > OldSize)
-        std::memset(static_cast<char*>(FMemory) + OldSize, 0, static_cast<size_t>(NewSize - OldSize));
+        std::memset(static_cast<char*>(FMemory) + OldSize, 0,
+                    static_cast<size_t>(NewSize - OldSize));
     FSize = NewSize;
     if (FPosition > NewSize) FPosition = NewSize;
 }

@@ -18,7 +18,9 @@ private:
     TStrings& FList;
 };
 
-bool IsBlank(Char C) { return static_cast<unsigned char>(C) <= ' '; }
+bool IsBlank(Char C) {
+    return static_cast<unsigned char>(C) <= ' ';
+}
 
 }  // namespace
 
@@ -28,7 +30,9 @@ void TStrings::Error(const char* Msg, Integer Data) {
     throw EStringListError(Format(Msg, {Data}));
 }
 
-TObject* TStrings::GetObject(Integer) const { return nullptr; }
+TObject* TStrings::GetObject(Integer) const {
+    return nullptr;
+}
 
 void TStrings::Put(Integer Index, const String& S) {
     TObject* Object = GetObject(Index);
@@ -213,11 +217,17 @@ void TStrings::SetText(const String& Value) {
     }
 }
 
-String TStrings::GetCommaText() const { return JoinDelimited(',', '"'); }
+String TStrings::GetCommaText() const {
+    return JoinDelimited(',', '"');
+}
 
-void TStrings::SetCommaText(const String& Value) { SplitDelimited(Value, ',', '"'); }
+void TStrings::SetCommaText(const String& Value) {
+    SplitDelimited(Value, ',', '"');
+}
 
-String TStrings::GetDelimitedText() const { return JoinDelimited(FDelimiter, FQuoteChar); }
+String TStrings::GetDelimitedText() const {
+    return JoinDelimited(FDelimiter, FQuoteChar);
+}
 
 void TStrings::SetDelimitedText(const String& Value) {
     SplitDelimited(Value, FDelimiter, FQuoteChar);
@@ -328,7 +338,9 @@ void TStringList::PutObject(Integer Index, TObject* AObject) {
     Changed();
 }
 
-Integer TStringList::Add(const String& S) { return AddObject(S, nullptr); }
+Integer TStringList::Add(const String& S) {
+    return AddObject(S, nullptr);
+}
 
 Integer TStringList::AddObject(const String& S, TObject* AObject) {
     Integer Result = GetCount();
@@ -340,7 +352,9 @@ Integer TStringList::AddObject(const String& S, TObject* AObject) {
     return Result;
 }
 
-void TStringList::Insert(Integer Index, const String& S) { InsertObject(Index, S, nullptr); }
+void TStringList::Insert(Integer Index, const String& S) {
+    InsertObject(Index, S, nullptr);
+}
 
 void TStringList::InsertObject(Integer Index, const String& S, TObject* AObject) {
     if (FSorted) Error(SSortedListError, 0);
@@ -443,7 +457,9 @@ Integer TStringList::CompareItems(TStringList* List, Integer Index1, Integer Ind
     return List->CompareStrings(List->FList[Index1].FString, List->FList[Index2].FString);
 }
 
-void TStringList::Sort() { CustomSort(CompareItems); }
+void TStringList::Sort() {
+    CustomSort(CompareItems);
+}
 
 void TStringList::CustomSort(TStringListSortCompare Compare) {
     if (!FSorted) SortItems(Compare);

@@ -11,7 +11,6 @@
 class TStream;
 class TStringList;
 
-
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 // Compares the items at two positions of the list: < 0, 0 or > 0.

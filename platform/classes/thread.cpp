@@ -66,7 +66,9 @@ Cardinal ThisThreadID() {
     return Id;
 }
 
-bool InMainThread() { return ThisThreadID() == MainThreadID; }
+bool InMainThread() {
+    return ThisThreadID() == MainThreadID;
+}
 
 // Runs the oldest queued call with the lock released. The caller holds the lock and has
 // checked that the queue is not empty.
@@ -135,9 +137,13 @@ void TThread::operator delete(TThread* Self, std::destroying_delete_t) {
     ::operator delete(Block);
 }
 
-void* TThread::operator new(std::size_t Size) { return ::operator new(Size); }
+void* TThread::operator new(std::size_t Size) {
+    return ::operator new(Size);
+}
 
-void TThread::operator delete(void* Block) { ::operator delete(Block); }
+void TThread::operator delete(void* Block) {
+    ::operator delete(Block);
+}
 
 void TThread::StartLocked() {
     if (FPendingStart) {

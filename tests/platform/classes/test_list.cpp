@@ -121,7 +121,7 @@ TEST(TListTest, ExchangeMovePackAndSort) {
     for (Integer I = 0; I < L.GetCount(); ++I) Sorted.push_back(*static_cast<int*>(L.Get(I)));
     EXPECT_EQ(Sorted, (std::vector<int>{1, 3, 3, 5, 7, 9}));
 
-    L.Move(0, 5);  // 3 3 5 7 9 1
+    L.Move(0, 5);      // 3 3 5 7 9 1
     L.Exchange(0, 4);  // 9 3 5 7 3 1
     EXPECT_EQ(*static_cast<int*>(L.First()), 9);
     EXPECT_EQ(*static_cast<int*>(L.Last()), 1);

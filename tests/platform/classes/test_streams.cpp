@@ -12,7 +12,9 @@
 
 namespace {
 
-String TempPath(const String& Name) { return String(std::getenv("HOME")) + "/" + Name; }
+String TempPath(const String& Name) {
+    return String(std::getenv("HOME")) + "/" + Name;
+}
 
 String ReadAll(TStream& S) {
     S.SetPosition(0);

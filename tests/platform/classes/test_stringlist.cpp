@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/classes/stringlist.h"
 #include "platform/classes/streams.h"
+#include "platform/classes/stringlist.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -152,7 +152,8 @@ TEST(TStringListTest, DelimitedTextQuotesWhatWouldNotReadBack) {
         std::vector<String> Items;
         String Comma;
     } Cases[] = {
-        {{"a", "b c", "d\"e", "", "f,g", "tab\there"}, "a,\"b c\",\"d\"\"e\",,\"f,g\",\"tab\there\""},
+        {{"a", "b c", "d\"e", "", "f,g", "tab\there"},
+         "a,\"b c\",\"d\"\"e\",,\"f,g\",\"tab\there\""},
         {{""}, "\"\""},
         {{"", ""}, ","},
         {{}, ""},
@@ -213,7 +214,8 @@ TEST(TStringListTest, NamesAndValues) {
     L.SetValue("port", "110");
     L.SetValue("User", "joe");
     L.SetValue("Host", "");
-    EXPECT_EQ(Items(L), (std::vector<String>{"port=110", "novalue", "Empty=", "a=b=c", "User=joe"}));
+    EXPECT_EQ(Items(L),
+              (std::vector<String>{"port=110", "novalue", "Empty=", "a=b=c", "User=joe"}));
 
     L.SetNameValueSeparator(':');
     L.Add("Key: v");
@@ -332,7 +334,8 @@ TEST(TStringListTest, SortAndCustomSort) {
     EXPECT_EQ(Items(L), (std::vector<String>{"Apple", "banana", "fig", "pear"}));
     // Longest first: the comparison looks the items up by position.
     L.CustomSort([](TStringList* List, Integer I, Integer J) -> Integer {
-        return static_cast<Integer>(List->Get(J).size()) - static_cast<Integer>(List->Get(I).size());
+        return static_cast<Integer>(List->Get(J).size()) -
+               static_cast<Integer>(List->Get(I).size());
     });
     EXPECT_EQ(L.Get(0), "banana");
     EXPECT_EQ(L.Get(3), "fig");

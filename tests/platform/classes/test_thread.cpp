@@ -124,7 +124,8 @@ TEST(TThreadTest, DestroyWhileBlockedInSynchronizeCancelsTheCall) {
     });
     T->Resume();
     const auto Limit = Clock::now() + std::chrono::seconds(5);
-    while (!Queued && Clock::now() < Limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!Queued && Clock::now() < Limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(Queued);
 
     const auto Start = Clock::now();
@@ -200,9 +201,8 @@ TEST(TThreadTest, WaitForReadableReportsDataTimeoutAndTermination) {
     ASSERT_EQ(pipe(Pipe), 0);
     auto WaitResult = [&](Cardinal Timeout, const std::function<void(TThread&)>& Meanwhile) {
         std::atomic<int> Result{-1};
-        TTestThread T(false, [&](TTestThread& Self) {
-            Result = Self.WaitForReadable(Pipe[0], Timeout);
-        });
+        TTestThread T(false,
+                      [&](TTestThread& Self) { Result = Self.WaitForReadable(Pipe[0], Timeout); });
         T.Resume();
         Meanwhile(T);
         T.WaitFor();
@@ -223,7 +223,8 @@ TEST(TThreadTest, FreeOnTerminateFreesTheThreadAfterOnTerminateRanInTheMainThrea
     std::atomic<bool> Destroyed{false};
     bool TerminateInMain = false;
     TObject* Sender = nullptr;
-    auto* T = new TTestThread(true, [](TTestThread&) {}, &Destroyed);
+    auto* T = new TTestThread(
+        true, [](TTestThread&) {}, &Destroyed);
     T->SetFreeOnTerminate(true);
     T->SetOnTerminate([&](TObject* S) {
         Sender = S;
