@@ -36,8 +36,7 @@ inline constexpr TColor clInfoText = clSystemColor | COLOR_INFOTEXT;
 inline constexpr TColor clInfoBk = clSystemColor | COLOR_INFOBK;
 inline constexpr TColor clHotLight = clSystemColor | COLOR_HOTLIGHT;
 inline constexpr TColor clGradientActiveCaption = clSystemColor | COLOR_GRADIENTACTIVECAPTION;
-inline constexpr TColor clGradientInactiveCaption =
-    clSystemColor | COLOR_GRADIENTINACTIVECAPTION;
+inline constexpr TColor clGradientInactiveCaption = clSystemColor | COLOR_GRADIENTINACTIVECAPTION;
 inline constexpr TColor clMenuHighlight = clSystemColor | COLOR_MENUHILIGHT;
 inline constexpr TColor clMenuBar = clSystemColor | COLOR_MENUBAR;
 

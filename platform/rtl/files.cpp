@@ -20,7 +20,9 @@
 
 namespace {
 
-char Lower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C; }
+char Lower(char C) {
+    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C;
+}
 
 bool Glob(const char* M, const char* N) {
     // Iterative '*' matching with one backtrack point.
@@ -49,12 +51,10 @@ Integer PackDosDateTime(time_t T) {
     if (!localtime_r(&T, &L)) return -1;
     const int Year = L.tm_year + 1900;
     if (Year < 1980 || Year > 2107) return -1;
-    return static_cast<Integer>((static_cast<uint32_t>(Year - 1980) << 25) |
-                                (static_cast<uint32_t>(L.tm_mon + 1) << 21) |
-                                (static_cast<uint32_t>(L.tm_mday) << 16) |
-                                (static_cast<uint32_t>(L.tm_hour) << 11) |
-                                (static_cast<uint32_t>(L.tm_min) << 5) |
-                                static_cast<uint32_t>(L.tm_sec / 2));
+    return static_cast<Integer>(
+        (static_cast<uint32_t>(Year - 1980) << 25) | (static_cast<uint32_t>(L.tm_mon + 1) << 21) |
+        (static_cast<uint32_t>(L.tm_mday) << 16) | (static_cast<uint32_t>(L.tm_hour) << 11) |
+        (static_cast<uint32_t>(L.tm_min) << 5) | static_cast<uint32_t>(L.tm_sec / 2));
 }
 
 bool IsHiddenName(const String& Name) {
@@ -159,7 +159,8 @@ String ExcludeTrailingPathDelimiter(const String& S) {
 
 String ExpandFileName(const String& FileName) {
     String Full = FileName;
-    if (Full.empty() || Full[0] != PathDelim) Full = IncludeTrailingPathDelimiter(GetCurrentDir()) + Full;
+    if (Full.empty() || Full[0] != PathDelim)
+        Full = IncludeTrailingPathDelimiter(GetCurrentDir()) + Full;
     std::vector<String> Parts;
     size_t I = 0;
     while (I <= Full.size()) {
@@ -200,9 +201,13 @@ bool ForceDirectories(const String& Dir) {
     return CreateDir(D) || DirectoryExists(D);
 }
 
-bool CreateDir(const String& Dir) { return !Dir.empty() && mkdir(Dir.c_str(), 0777) == 0; }
+bool CreateDir(const String& Dir) {
+    return !Dir.empty() && mkdir(Dir.c_str(), 0777) == 0;
+}
 
-bool RemoveDir(const String& Dir) { return !Dir.empty() && rmdir(Dir.c_str()) == 0; }
+bool RemoveDir(const String& Dir) {
+    return !Dir.empty() && rmdir(Dir.c_str()) == 0;
+}
 
 bool DeleteFile(const String& FileName) {
     struct stat S;
@@ -230,7 +235,9 @@ String GetCurrentDir() {
     return String(Buf.data());
 }
 
-bool SetCurrentDir(const String& Dir) { return !Dir.empty() && chdir(Dir.c_str()) == 0; }
+bool SetCurrentDir(const String& Dir) {
+    return !Dir.empty() && chdir(Dir.c_str()) == 0;
+}
 
 bool MatchesMask(const String& Name, const String& Mask) {
     if (Mask == "*.*" || Mask == "*") return true;
@@ -266,9 +273,13 @@ Integer FindFirst(const String& Path, Integer Attr, TSearchRec& F) {
     return 0;
 }
 
-Integer FindNext(TSearchRec& F) { return FindMatching(F) ? 0 : ERROR_NO_MORE_FILES; }
+Integer FindNext(TSearchRec& F) {
+    return FindMatching(F) ? 0 : ERROR_NO_MORE_FILES;
+}
 
-void FindClose(TSearchRec& F) { F.FindHandle.reset(); }
+void FindClose(TSearchRec& F) {
+    F.FindHandle.reset();
+}
 
 Integer FileAge(const String& FileName) {
     struct stat S;
@@ -353,9 +364,15 @@ Int64 DiskSize(Byte Drive) {
 Integer FileOpen(const String& FileName, LongWord Mode) {
     int Flags;
     switch (Mode & 3) {
-        case fmOpenWrite: Flags = O_WRONLY; break;
-        case fmOpenReadWrite: Flags = O_RDWR; break;
-        default: Flags = O_RDONLY; break;
+        case fmOpenWrite:
+            Flags = O_WRONLY;
+            break;
+        case fmOpenReadWrite:
+            Flags = O_RDWR;
+            break;
+        default:
+            Flags = O_RDONLY;
+            break;
     }
     struct stat S;
     // Folders cannot be opened as files.

@@ -34,7 +34,7 @@ inline constexpr Integer ERROR_NO_MORE_FILES = 18;
 String ExtractFilePath(const String& FileName);  // up to and with the last '/'
 String ExtractFileDir(const String& FileName);   // the same without the last '/' (except "/")
 String ExtractFileName(const String& FileName);
-String ExtractFileExt(const String& FileName);   // with the dot; "" when none
+String ExtractFileExt(const String& FileName);  // with the dot; "" when none
 String ChangeFileExt(const String& FileName, const String& Extension);
 String IncludeTrailingPathDelimiter(const String& S);
 // Removes one trailing '/'; the root "/" stays itself.
@@ -49,7 +49,7 @@ bool DirectoryExists(const String& Directory);
 // name raises EInOutError, as in the class library.
 bool ForceDirectories(const String& Dir);
 bool CreateDir(const String& Dir);
-bool RemoveDir(const String& Dir);  // only an empty folder
+bool RemoveDir(const String& Dir);        // only an empty folder
 bool DeleteFile(const String& FileName);  // not a folder
 // Fails when NewName exists, as the platform's rename does.
 bool RenameFile(const String& OldName, const String& NewName);
@@ -73,11 +73,11 @@ void FindClose(TSearchRec& F);
 // True when Name matches Mask ('*', '?', "*.*" for all) ignoring case.
 bool MatchesMask(const String& Name, const String& Mask);
 
-Integer FileAge(const String& FileName);  // -1 when missing or a folder
-TDateTime FileDateToDateTime(Integer FileDate);  // EConvertError for an impossible date
-Integer DateTimeToFileDate(TDateTime DateTime);  // 0 before 1980
+Integer FileAge(const String& FileName);                   // -1 when missing or a folder
+TDateTime FileDateToDateTime(Integer FileDate);            // EConvertError for an impossible date
+Integer DateTimeToFileDate(TDateTime DateTime);            // 0 before 1980
 Integer FileSetDate(const String& FileName, Integer Age);  // 0 or an error code
-Integer FileGetAttr(const String& FileName);  // -1 when missing
+Integer FileGetAttr(const String& FileName);               // -1 when missing
 // Only faReadOnly can be changed: set, it removes every write permission; cleared, it gives the
 // owner write permission. Returns 0 or an error code.
 Integer FileSetAttr(const String& FileName, Integer Attr);
@@ -100,7 +100,7 @@ inline constexpr Integer fmShareDenyNone = 0x0040;
 inline constexpr Integer fmCreate = 0xFFFF;
 Integer FileOpen(const String& FileName, LongWord Mode);
 Integer FileCreate(const String& FileName);  // creates or truncates, read and write
-Integer FileRead(Integer Handle, void* Buffer, LongWord Count);   // bytes read, -1 on error
+Integer FileRead(Integer Handle, void* Buffer, LongWord Count);  // bytes read, -1 on error
 Integer FileWrite(Integer Handle, const void* Buffer, LongWord Count);
 Int64 FileSeek(Integer Handle, Int64 Offset, Integer Origin);  // Origin 0, 1, 2; -1 on error
 void FileClose(Integer Handle);

@@ -21,12 +21,14 @@ void Randomize() {
     RandSeed = static_cast<Integer>(static_cast<uint32_t>(Ticks ^ (Ticks >> 32)));
 }
 
-Extended Random() { return NextState() / 4294967296.0; }
+Extended Random() {
+    return NextState() / 4294967296.0;
+}
 
 Integer Random(Integer Range) {
     if (Range <= 0) return 0;
-    return static_cast<Integer>((static_cast<uint64_t>(NextState()) * static_cast<uint32_t>(Range)) >>
-                                32);
+    return static_cast<Integer>(
+        (static_cast<uint64_t>(NextState()) * static_cast<uint32_t>(Range)) >> 32);
 }
 
 Integer RandomRange(Integer AFrom, Integer ATo) {

@@ -8,6 +8,6 @@
 extern Integer RandSeed;
 
 void Randomize();
-Extended Random();               // 0 <= result < 1
-Integer Random(Integer Range);   // 0 <= result < Range; 0 when Range <= 0
+Extended Random();                                // 0 <= result < 1
+Integer Random(Integer Range);                    // 0 <= result < Range; 0 when Range <= 0
 Integer RandomRange(Integer AFrom, Integer ATo);  // between the two, the larger excluded

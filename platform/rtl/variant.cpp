@@ -8,7 +8,9 @@
 
 namespace {
 
-[[noreturn]] void CastError() { throw EVariantTypeCastError(SInvalidVarCast); }
+[[noreturn]] void CastError() {
+    throw EVariantTypeCastError(SInvalidVarCast);
+}
 
 // Rounds half to even, as the class library's Round does.
 Int64 RoundToInt64(double V) {
@@ -41,25 +43,36 @@ bool Variant::IsNumeric() const {
 
 String Variant::AsString() const {
     switch (FType) {
-        case varEmpty: return String();
+        case varEmpty:
+            return String();
         case varInteger:
-        case varInt64: return IntToStr(FInt);
-        case varDouble: return FloatToStr(FDouble);
-        case varDate: return DateTimeToStr(FDouble);
-        case varBoolean: return BoolToStr(FInt != 0, true);
-        case varString: return FStr;
-        default: CastError();
+        case varInt64:
+            return IntToStr(FInt);
+        case varDouble:
+            return FloatToStr(FDouble);
+        case varDate:
+            return DateTimeToStr(FDouble);
+        case varBoolean:
+            return BoolToStr(FInt != 0, true);
+        case varString:
+            return FStr;
+        default:
+            CastError();
     }
 }
 
 Int64 Variant::AsInt64() const {
     switch (FType) {
-        case varEmpty: return 0;
+        case varEmpty:
+            return 0;
         case varInteger:
-        case varInt64: return FInt;
+        case varInt64:
+            return FInt;
         case varDouble:
-        case varDate: return RoundToInt64(FDouble);
-        case varBoolean: return FInt ? -1 : 0;
+        case varDate:
+            return RoundToInt64(FDouble);
+        case varBoolean:
+            return FInt ? -1 : 0;
         case varString: {
             Int64 I;
             if (TryStrToInt64(FStr, I)) return I;
@@ -69,7 +82,8 @@ Int64 Variant::AsInt64() const {
             if (TryStrToBool(FStr, B)) return B ? -1 : 0;
             CastError();
         }
-        default: CastError();
+        default:
+            CastError();
     }
 }
 
@@ -81,12 +95,16 @@ Integer Variant::AsInteger() const {
 
 Double Variant::AsFloat() const {
     switch (FType) {
-        case varEmpty: return 0;
+        case varEmpty:
+            return 0;
         case varInteger:
-        case varInt64: return static_cast<double>(FInt);
+        case varInt64:
+            return static_cast<double>(FInt);
         case varDouble:
-        case varDate: return FDouble;
-        case varBoolean: return FInt ? -1 : 0;
+        case varDate:
+            return FDouble;
+        case varBoolean:
+            return FInt ? -1 : 0;
         case varString: {
             Extended F;
             if (TryStrToFloat(FStr, F)) return F;
@@ -94,24 +112,29 @@ Double Variant::AsFloat() const {
             if (TryStrToInt64(FStr, I)) return static_cast<double>(I);  // "$FF"
             CastError();
         }
-        default: CastError();
+        default:
+            CastError();
     }
 }
 
 bool Variant::AsBoolean() const {
     switch (FType) {
-        case varEmpty: return false;
+        case varEmpty:
+            return false;
         case varInteger:
         case varInt64:
-        case varBoolean: return FInt != 0;
+        case varBoolean:
+            return FInt != 0;
         case varDouble:
-        case varDate: return FDouble != 0;
+        case varDate:
+            return FDouble != 0;
         case varString: {
             bool B;
             if (TryStrToBool(FStr, B)) return B;
             CastError();
         }
-        default: CastError();
+        default:
+            CastError();
     }
 }
 
@@ -124,7 +147,8 @@ TDateTime Variant::AsDateTime() const {
             if (TryStrToFloat(FStr, F)) return F;
             CastError();
         }
-        default: return AsFloat();
+        default:
+            return AsFloat();
     }
 }
 
@@ -132,8 +156,7 @@ bool operator==(const Variant& A, const Variant& B) {
     const TVarType TA = A.FType, TB = B.FType;
     if (TA == varNull || TB == varNull) return TA == TB;
     if (TA == varEmpty && TB == varEmpty) return true;
-    if (TA == varString && (TB == varString || TB == varEmpty))
-        return A.FStr == B.AsString();
+    if (TA == varString && (TB == varString || TB == varEmpty)) return A.FStr == B.AsString();
     if (TB == varString && TA == varEmpty) return B.FStr.empty();
     if (TA == varBoolean || TB == varBoolean) return A.AsBoolean() == B.AsBoolean();
     if (TA == varDate && TB == varString) return SameDateTime(A.FDouble, B.AsDateTime());
@@ -147,38 +170,69 @@ bool operator==(const Variant& A, const Variant& B) {
     CastError();
 }
 
-Variant Null() { return Variant::MakeNull(); }
-Variant Unassigned() { return Variant(); }
-Variant VarFromDateTime(TDateTime DateTime) { return Variant::FromDateTime(DateTime); }
-TVarType VarType(const Variant& V) { return V.VarType(); }
-bool VarIsNull(const Variant& V) { return V.IsNull(); }
-bool VarIsEmpty(const Variant& V) { return V.IsEmpty(); }
-bool VarIsClear(const Variant& V) { return V.IsEmpty(); }
-bool VarIsNumeric(const Variant& V) { return V.IsNumeric(); }
-bool VarIsStr(const Variant& V) { return V.VarType() == varString; }
+Variant Null() {
+    return Variant::MakeNull();
+}
+Variant Unassigned() {
+    return Variant();
+}
+Variant VarFromDateTime(TDateTime DateTime) {
+    return Variant::FromDateTime(DateTime);
+}
+TVarType VarType(const Variant& V) {
+    return V.VarType();
+}
+bool VarIsNull(const Variant& V) {
+    return V.IsNull();
+}
+bool VarIsEmpty(const Variant& V) {
+    return V.IsEmpty();
+}
+bool VarIsClear(const Variant& V) {
+    return V.IsEmpty();
+}
+bool VarIsNumeric(const Variant& V) {
+    return V.IsNumeric();
+}
+bool VarIsStr(const Variant& V) {
+    return V.VarType() == varString;
+}
 
-String VarToStr(const Variant& V) { return VarToStrDef(V, String()); }
+String VarToStr(const Variant& V) {
+    return VarToStrDef(V, String());
+}
 
 String VarToStrDef(const Variant& V, const String& Default) {
     if (V.IsNull() || V.IsEmpty()) return Default;
     return V.AsString();
 }
 
-TDateTime VarToDateTime(const Variant& V) { return V.AsDateTime(); }
+TDateTime VarToDateTime(const Variant& V) {
+    return V.AsDateTime();
+}
 
 Variant VarAsType(const Variant& V, TVarType AVarType) {
     switch (AVarType & varTypeMask) {
-        case varEmpty: return Variant();
-        case varNull: return Null();
+        case varEmpty:
+            return Variant();
+        case varNull:
+            return Null();
         case varSmallint:
-        case varInteger: return Variant(V.AsInteger());
-        case varInt64: return Variant(static_cast<long long>(V.AsInt64()));
+        case varInteger:
+            return Variant(V.AsInteger());
+        case varInt64:
+            return Variant(static_cast<long long>(V.AsInt64()));
         case varSingle:
         case varDouble:
-        case varCurrency: return Variant(V.AsFloat());
-        case varDate: return VarFromDateTime(V.AsDateTime());
-        case varBoolean: return Variant(V.AsBoolean());
-        case varString: return Variant(V.AsString());
-        default: CastError();
+        case varCurrency:
+            return Variant(V.AsFloat());
+        case varDate:
+            return VarFromDateTime(V.AsDateTime());
+        case varBoolean:
+            return Variant(V.AsBoolean());
+        case varString:
+            return Variant(V.AsString());
+        default:
+            CastError();
     }
 }

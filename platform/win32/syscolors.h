@@ -54,6 +54,12 @@ void ZynResetSysColors();
 constexpr DWORD RGB(Byte r, Byte g, Byte b) {
     return static_cast<DWORD>(r) | (static_cast<DWORD>(g) << 8) | (static_cast<DWORD>(b) << 16);
 }
-constexpr Byte GetRValue(DWORD rgb) { return static_cast<Byte>(rgb); }
-constexpr Byte GetGValue(DWORD rgb) { return static_cast<Byte>(rgb >> 8); }
-constexpr Byte GetBValue(DWORD rgb) { return static_cast<Byte>(rgb >> 16); }
+constexpr Byte GetRValue(DWORD rgb) {
+    return static_cast<Byte>(rgb);
+}
+constexpr Byte GetGValue(DWORD rgb) {
+    return static_cast<Byte>(rgb >> 8);
+}
+constexpr Byte GetBValue(DWORD rgb) {
+    return static_cast<Byte>(rgb >> 16);
+}

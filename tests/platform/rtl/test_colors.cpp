@@ -10,9 +10,15 @@ TEST(ColorsTest, NamesAndNumbersRoundTrip) {
         TColor Color;
         const char* Text;
     } Cases[] = {
-        {clRed, "clRed"},           {clBtnFace, "clBtnFace"},     {clNone, "clNone"},
-        {clDefault, "clDefault"},   {clSilver, "clSilver"},       {cl3DDkShadow, "cl3DDkShadow"},
-        {clInfoBk, "clInfoBk"},     {0x123456, "$00123456"},      {RGB(1, 2, 3), "$00030201"},
+        {clRed, "clRed"},
+        {clBtnFace, "clBtnFace"},
+        {clNone, "clNone"},
+        {clDefault, "clDefault"},
+        {clSilver, "clSilver"},
+        {cl3DDkShadow, "cl3DDkShadow"},
+        {clInfoBk, "clInfoBk"},
+        {0x123456, "$00123456"},
+        {RGB(1, 2, 3), "$00030201"},
         {static_cast<TColor>(0xFF000019), "$FF000019"},
     };
     for (const auto& C : Cases) {

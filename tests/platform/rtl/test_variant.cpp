@@ -62,7 +62,8 @@ TEST_F(VariantTest, Conversions) {
     EXPECT_DOUBLE_EQ(Variant("3/1/2024").AsDateTime(), EncodeDate(2024, 3, 1));
     EXPECT_EQ(VarType(VarAsType(Variant("5"), varInteger)), varInteger);
     EXPECT_EQ(VarAsType(Variant(5), varString).AsString(), "5");
-    EXPECT_DOUBLE_EQ(VarToDateTime(VarAsType(Variant("3/1/2024"), varDate)), EncodeDate(2024, 3, 1));
+    EXPECT_DOUBLE_EQ(VarToDateTime(VarAsType(Variant("3/1/2024"), varDate)),
+                     EncodeDate(2024, 3, 1));
 
     const Variant Bad[] = {Variant("abc"), Null()};
     for (const Variant& V : Bad) {
