@@ -94,6 +94,39 @@ String UsePlaceholder(const String& Format, Char Separator, Char Placeholder) {
     return Result;
 }
 
+bool IsUsableSeparator(Char C) {
+    return C > ' ' && static_cast<unsigned char>(C) < 0x80 && !(C >= '0' && C <= '9') &&
+           !((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'));
+}
+
+// A C pattern whose literal texts are words or multi-byte characters ("%Y年%m月%d日") cannot
+// be parsed back with one separator: keep its fields in order, joined by the separator (a blank
+// next to an AM/PM field).
+String PlainPattern(const String& CPattern, Char Separator) {
+    String Result;
+    bool PendingLiteral = false;
+    char Previous = 0;
+    for (size_t I = 0; I < CPattern.size(); ++I) {
+        if (CPattern[I] != '%' || I + 1 >= CPattern.size()) {
+            PendingLiteral = true;
+            continue;
+        }
+        char F = CPattern[++I];
+        if (F == 'n' || F == 't') {
+            PendingLiteral = true;
+            continue;
+        }
+        if (!Result.empty() && PendingLiteral)
+            Result +=
+                (F == 'p' || F == 'P' || Previous == 'p' || Previous == 'P') ? ' ' : Separator;
+        PendingLiteral = false;
+        Result += '%';
+        Result += F;
+        Previous = F;
+    }
+    return Result;
+}
+
 String DropSeconds(const String& TimeFormat) {
     String Result = TimeFormat;
     for (const char* Part : {":ss", ":s", "ss", "s"}) {
@@ -222,7 +255,15 @@ void GetLocaleFormatSettings() {
         String TFmt = Info(T_FMT);
         if (TFmt.empty()) TFmt = Info(T_FMT_AMPM);
         DateSeparator = SeparatorOf(DFmt, '/');
+        if (!IsUsableSeparator(DateSeparator)) {
+            DateSeparator = '/';
+            DFmt = PlainPattern(DFmt, '/');
+        }
         TimeSeparator = SeparatorOf(TFmt, ':');
+        if (!IsUsableSeparator(TimeSeparator)) {
+            TimeSeparator = ':';
+            TFmt = PlainPattern(TFmt, ':');
+        }
         ShortDateFormat = UsePlaceholder(LocalePatternToFormat(DFmt), DateSeparator, '/');
         LongTimeFormat = UsePlaceholder(LocalePatternToFormat(TFmt), TimeSeparator, ':');
         ShortTimeFormat = DropSeconds(LongTimeFormat);

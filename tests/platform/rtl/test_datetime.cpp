@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -280,6 +281,33 @@ TEST_F(DateTimeTest, LocalePatternsTranslate) {
     EXPECT_EQ(LongMonthNames[12], "December");
     EXPECT_EQ(ShortDayNames[1], "Sun");
     EXPECT_EQ(TwoDigitYearCenturyWindow, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// A real locale, compiled into the test's HOME when the machine has the locale sources.
+TEST_F(DateTimeTest, SettingsComeFromAGermanLocale) {
+    const String Home = std::getenv("HOME");
+    const String Cmd = "localedef -i de_DE -f UTF-8 " + Home + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(Cmd.c_str()) != 0) GTEST_SKIP() << "no locale sources on this machine";
+    setenv("LOCPATH", Home.c_str(), 1);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    GetLocaleFormatSettings();
+    unsetenv("LC_ALL");
+    unsetenv("LOCPATH");
+    EXPECT_EQ(ShortDateFormat, "dd/mm/yyyy");
+    EXPECT_EQ(DateSeparator, '.');
+    EXPECT_EQ(LongTimeFormat, "hh:nn:ss");
+    EXPECT_EQ(DecimalSeparator, ',');
+    EXPECT_EQ(ThousandSeparator, '.');
+    EXPECT_EQ(LongMonthNames[3], "M\xc3\xa4rz");
+    EXPECT_EQ(LongDayNames[1], "Sonntag");
+    const TDateTime T = EncodeDate(2024, 3, 7) + EncodeTime(15, 4, 5, 0);
+    EXPECT_EQ(DateTimeToStr(T), "07.03.2024 15:04:05");
+    EXPECT_DOUBLE_EQ(StrToDateTime("7.3.2024 15:04:05"), T);
+    EXPECT_EQ(FloatToStr(1.5), "1,5");
 }
 
 }  // namespace
