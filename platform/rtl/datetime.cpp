@@ -129,11 +129,21 @@ public:
                     DecodeD();
                     switch (C) {
                         case 1:
-                        case 2: Number(FDay, C); break;
-                        case 3: FResult += ShortDayNames[DayOfWeek(FValue)]; break;
-                        case 4: FResult += LongDayNames[DayOfWeek(FValue)]; break;
-                        case 5: Append(ShortDateFormat, Level + 1); break;
-                        default: Append(LongDateFormat, Level + 1); break;
+                        case 2:
+                            Number(FDay, C);
+                            break;
+                        case 3:
+                            FResult += ShortDayNames[DayOfWeek(FValue)];
+                            break;
+                        case 4:
+                            FResult += LongDayNames[DayOfWeek(FValue)];
+                            break;
+                        case 5:
+                            Append(ShortDateFormat, Level + 1);
+                            break;
+                        default:
+                            Append(LongDateFormat, Level + 1);
+                            break;
                     }
                     break;
                 }
@@ -238,7 +248,9 @@ public:
                     I = End < N ? End + 1 : N;
                     break;
                 }
-                default: FResult += Starter; break;
+                default:
+                    FResult += Starter;
+                    break;
             }
         }
     }
@@ -274,10 +286,14 @@ TDateOrder GetDateOrder(const String& DateFormat) {
     for (char C : DateFormat) {
         switch (UpCase(C)) {
             case 'E':
-            case 'Y': return doYMD;
-            case 'M': return doMDY;
-            case 'D': return doDMY;
-            default: break;
+            case 'Y':
+                return doYMD;
+            case 'M':
+                return doMDY;
+            case 'D':
+                return doDMY;
+            default:
+                break;
         }
     }
     return doMDY;
@@ -297,7 +313,8 @@ public:
         Blanks();
         size_t I = FPos;
         Integer N = 0;
-        while (I < FS.size() && FS[I] >= '0' && FS[I] <= '9' && N < 1000) N = N * 10 + (FS[I++] - '0');
+        while (I < FS.size() && FS[I] >= '0' && FS[I] <= '9' && N < 1000)
+            N = N * 10 + (FS[I++] - '0');
         if (I == FPos) return false;
         Digits = static_cast<Integer>(I - FPos);
         FPos = I;
@@ -332,9 +349,15 @@ public:
         if (Char(DateSeparator)) {
             if (!Number(N3, L3)) return false;
             switch (Order) {
-                case doMDY: Y = N3, YearLen = L3, M = N1, D = N2; break;
-                case doDMY: Y = N3, YearLen = L3, M = N2, D = N1; break;
-                default: Y = N1, YearLen = L1, M = N2, D = N3; break;
+                case doMDY:
+                    Y = N3, YearLen = L3, M = N1, D = N2;
+                    break;
+                case doDMY:
+                    Y = N3, YearLen = L3, M = N2, D = N1;
+                    break;
+                default:
+                    Y = N1, YearLen = L1, M = N2, D = N3;
+                    break;
             }
             if (YearLen <= 2) {
                 const Integer CenturyBase = CurrentYear() - TwoDigitYearCenturyWindow;
@@ -532,8 +555,8 @@ TDateTime IncMonth(TDateTime Date, Integer NumberOfMonths) {
     Integer NewYear = Months / 12, NewMonth = Months % 12 + 1;
     if (NewYear < 1 || NewYear > 9999) throw EConvertError(SDateEncodeError);
     Word Days = DaysInAMonth(static_cast<Word>(NewYear), static_cast<Word>(NewMonth));
-    TDateTime Result = EncodeDate(static_cast<Word>(NewYear), static_cast<Word>(NewMonth),
-                                  D > Days ? Days : D);
+    TDateTime Result =
+        EncodeDate(static_cast<Word>(NewYear), static_cast<Word>(NewMonth), D > Days ? Days : D);
     ReplaceTime(Result, Date);
     return Result;
 }
@@ -550,8 +573,12 @@ void ReplaceDate(TDateTime& DateTime, TDateTime NewDate) {
     DateTime = Temp;
 }
 
-TDateTime DateOf(TDateTime Value) { return std::trunc(Value); }
-TDateTime TimeOf(TDateTime Value) { return std::fabs(Value - std::trunc(Value)); }
+TDateTime DateOf(TDateTime Value) {
+    return std::trunc(Value);
+}
+TDateTime TimeOf(TDateTime Value) {
+    return std::fabs(Value - std::trunc(Value));
+}
 
 Word YearOf(TDateTime Value) {
     Word Y, M, D;
@@ -568,7 +595,9 @@ Word DayOf(TDateTime Value) {
     DecodeDate(Value, Y, M, D);
     return D;
 }
-Word HourOf(TDateTime Value) { return static_cast<Word>(DateTimeToTimeStamp(Value).Time / 3600000); }
+Word HourOf(TDateTime Value) {
+    return static_cast<Word>(DateTimeToTimeStamp(Value).Time / 3600000);
+}
 Word MinuteOf(TDateTime Value) {
     return static_cast<Word>(DateTimeToTimeStamp(Value).Time / 60000 % 60);
 }
@@ -605,7 +634,9 @@ Int64 MilliSecondsBetween(TDateTime Now, TDateTime Then) {
     Int64 D = ToMs(Now) - ToMs(Then);
     return D < 0 ? -D : D;
 }
-Int64 SecondsBetween(TDateTime Now, TDateTime Then) { return MilliSecondsBetween(Now, Then) / 1000; }
+Int64 SecondsBetween(TDateTime Now, TDateTime Then) {
+    return MilliSecondsBetween(Now, Then) / 1000;
+}
 Int64 MinutesBetween(TDateTime Now, TDateTime Then) {
     return MilliSecondsBetween(Now, Then) / 60000;
 }
@@ -618,7 +649,9 @@ Integer DaysBetween(TDateTime Now, TDateTime Then) {
 bool IsSameDay(TDateTime Value, TDateTime Basis) {
     return DateTimeToTimeStamp(Value).Date == DateTimeToTimeStamp(Basis).Date;
 }
-bool SameDateTime(TDateTime A, TDateTime B) { return ToMs(A) == ToMs(B); }
+bool SameDateTime(TDateTime A, TDateTime B) {
+    return ToMs(A) == ToMs(B);
+}
 Integer CompareDateTime(TDateTime A, TDateTime B) {
     Int64 X = ToMs(A), Y = ToMs(B);
     return X < Y ? -1 : (X > Y ? 1 : 0);
@@ -634,9 +667,15 @@ void DateTimeToString(String& Result, const String& Format, TDateTime DateTime) 
     Result = FormatDateTime(Format, DateTime);
 }
 
-String DateToStr(TDateTime Date) { return FormatDateTime("ddddd", Date); }
-String TimeToStr(TDateTime Time) { return FormatDateTime("tt", Time); }
-String DateTimeToStr(TDateTime DateTime) { return FormatDateTime("c", DateTime); }
+String DateToStr(TDateTime Date) {
+    return FormatDateTime("ddddd", Date);
+}
+String TimeToStr(TDateTime Time) {
+    return FormatDateTime("tt", Time);
+}
+String DateTimeToStr(TDateTime DateTime) {
+    return FormatDateTime("c", DateTime);
+}
 
 bool TryStrToDate(const String& S, TDateTime& Value) {
     TScanner Scan(S);

@@ -23,7 +23,7 @@ bool IsLeapYear(Word Year);
 Word DaysInAMonth(Word Year, Word Month);
 Word DaysInMonth(TDateTime Value);
 
-TDateTime EncodeDate(Word Year, Word Month, Word Day);  // EConvertError SDateEncodeError
+TDateTime EncodeDate(Word Year, Word Month, Word Day);           // EConvertError SDateEncodeError
 TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec);  // EConvertError STimeEncodeError
 bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date);
 bool TryEncodeTime(Word Hour, Word Min, Word Sec, Word MSec, TDateTime& Time);
@@ -31,8 +31,7 @@ void DecodeDate(TDateTime Date, Word& Year, Word& Month, Word& Day);
 // As DecodeDate, also giving the day of the week (1 = Sunday) and whether the year is leap.
 bool DecodeDateFully(TDateTime Date, Word& Year, Word& Month, Word& Day, Word& DOW);
 void DecodeTime(TDateTime Time, Word& Hour, Word& Min, Word& Sec, Word& MSec);
-TDateTime EncodeDateTime(Word Year, Word Month, Word Day, Word Hour, Word Min, Word Sec,
-                         Word MSec);
+TDateTime EncodeDateTime(Word Year, Word Month, Word Day, Word Hour, Word Min, Word Sec, Word MSec);
 void DecodeDateTime(TDateTime Value, Word& Year, Word& Month, Word& Day, Word& Hour, Word& Min,
                     Word& Sec, Word& MSec);
 
@@ -44,7 +43,7 @@ TDateTime Date();
 TDateTime Time();
 Word CurrentYear();
 
-Word DayOfWeek(TDateTime Date);     // 1 = Sunday .. 7 = Saturday
+Word DayOfWeek(TDateTime Date);      // 1 = Sunday .. 7 = Saturday
 Word DayOfTheWeek(TDateTime Value);  // 1 = Monday .. 7 = Sunday
 TDateTime IncMonth(TDateTime Date, Integer NumberOfMonths = 1);
 void ReplaceTime(TDateTime& DateTime, TDateTime NewTime);
@@ -74,7 +73,7 @@ Int64 MinutesBetween(TDateTime Now, TDateTime Then);
 Int64 HoursBetween(TDateTime Now, TDateTime Then);
 Integer DaysBetween(TDateTime Now, TDateTime Then);
 bool IsSameDay(TDateTime Value, TDateTime Basis);
-bool SameDateTime(TDateTime A, TDateTime B);  // equal to the millisecond
+bool SameDateTime(TDateTime A, TDateTime B);        // equal to the millisecond
 Integer CompareDateTime(TDateTime A, TDateTime B);  // -1, 0, 1 to the millisecond
 
 // Formats with the class library's specifiers: c d dd ddd dddd ddddd dddddd e ee g gg m mm mmm

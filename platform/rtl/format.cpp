@@ -117,10 +117,14 @@ private:
         switch (Type) {
             case 'D':
                 switch (A.VType) {
-                    case TVarRec::vtInteger: return WithMinDigits(IntToStr(A.VInteger), Prec);
-                    case TVarRec::vtInt64: return WithMinDigits(IntToStr(A.VInt64), Prec);
-                    case TVarRec::vtUInt64: return WithMinDigits(IntToStr(A.VUInt64), Prec);
-                    default: Invalid();
+                    case TVarRec::vtInteger:
+                        return WithMinDigits(IntToStr(A.VInteger), Prec);
+                    case TVarRec::vtInt64:
+                        return WithMinDigits(IntToStr(A.VInt64), Prec);
+                    case TVarRec::vtUInt64:
+                        return WithMinDigits(IntToStr(A.VUInt64), Prec);
+                    default:
+                        Invalid();
                 }
             case 'U':
                 switch (A.VType) {
@@ -128,15 +132,21 @@ private:
                         return WithMinDigits(IntToStr(static_cast<Cardinal>(A.VInteger)), Prec);
                     case TVarRec::vtInt64:
                         return WithMinDigits(IntToStr(static_cast<uint64_t>(A.VInt64)), Prec);
-                    case TVarRec::vtUInt64: return WithMinDigits(IntToStr(A.VUInt64), Prec);
-                    default: Invalid();
+                    case TVarRec::vtUInt64:
+                        return WithMinDigits(IntToStr(A.VUInt64), Prec);
+                    default:
+                        Invalid();
                 }
             case 'X':
                 switch (A.VType) {
-                    case TVarRec::vtInteger: return IntToHex(A.VInteger, std::max(Prec, 0));
-                    case TVarRec::vtInt64: return IntToHex(A.VInt64, std::max(Prec, 0));
-                    case TVarRec::vtUInt64: return IntToHex(A.VUInt64, std::max(Prec, 0));
-                    default: Invalid();
+                    case TVarRec::vtInteger:
+                        return IntToHex(A.VInteger, std::max(Prec, 0));
+                    case TVarRec::vtInt64:
+                        return IntToHex(A.VInt64, std::max(Prec, 0));
+                    case TVarRec::vtUInt64:
+                        return IntToHex(A.VUInt64, std::max(Prec, 0));
+                    default:
+                        Invalid();
                 }
             case 'E':
             case 'F':
@@ -146,10 +156,14 @@ private:
                 if (A.VType != TVarRec::vtExtended) Invalid();
                 const double V = A.VExtended;
                 switch (Type) {
-                    case 'E': return FloatToStrF(V, ffExponent, Prec < 0 ? 15 : Prec, 3);
-                    case 'F': return FloatToStrF(V, ffFixed, 18, Prec < 0 ? 2 : Prec);
-                    case 'G': return FloatToStrF(V, ffGeneral, Prec < 0 ? 15 : Prec, 0);
-                    case 'N': return FloatToStrF(V, ffNumber, 18, Prec < 0 ? 2 : Prec);
+                    case 'E':
+                        return FloatToStrF(V, ffExponent, Prec < 0 ? 15 : Prec, 3);
+                    case 'F':
+                        return FloatToStrF(V, ffFixed, 18, Prec < 0 ? 2 : Prec);
+                    case 'G':
+                        return FloatToStrF(V, ffGeneral, Prec < 0 ? 15 : Prec, 0);
+                    case 'N':
+                        return FloatToStrF(V, ffNumber, 18, Prec < 0 ? 2 : Prec);
                     default:
                         return FloatToStrF(V, ffCurrency, 18, Prec < 0 ? CurrencyDecimals : Prec);
                 }
@@ -157,10 +171,17 @@ private:
             case 'P': {
                 const void* P;
                 switch (A.VType) {
-                    case TVarRec::vtPointer: P = A.VPointer; break;
-                    case TVarRec::vtPChar: P = A.VPChar; break;
-                    case TVarRec::vtObject: P = A.VObject; break;
-                    default: Invalid();
+                    case TVarRec::vtPointer:
+                        P = A.VPointer;
+                        break;
+                    case TVarRec::vtPChar:
+                        P = A.VPChar;
+                        break;
+                    case TVarRec::vtObject:
+                        P = A.VObject;
+                        break;
+                    default:
+                        Invalid();
                 }
                 return IntToHex(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(P)),
                                 static_cast<Integer>(sizeof(void*) * 2));
@@ -168,20 +189,26 @@ private:
             case 'S': {
                 String S;
                 switch (A.VType) {
-                    case TVarRec::vtChar: S = String(1, A.VChar); break;
-                    case TVarRec::vtAnsiString: S = *A.VAnsiString; break;
+                    case TVarRec::vtChar:
+                        S = String(1, A.VChar);
+                        break;
+                    case TVarRec::vtAnsiString:
+                        S = *A.VAnsiString;
+                        break;
                     case TVarRec::vtPChar:
                         if (A.VLength != TVarRec::NoLength)
                             S.assign(A.VPChar, A.VLength);
                         else if (A.VPChar)
                             S = A.VPChar;
                         break;
-                    default: Invalid();
+                    default:
+                        Invalid();
                 }
                 if (Prec >= 0 && Length(S) > Prec) S.resize(static_cast<size_t>(Prec));
                 return S;
             }
-            default: Invalid();
+            default:
+                Invalid();
         }
     }
 

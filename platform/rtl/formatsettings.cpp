@@ -30,9 +30,9 @@ namespace {
 
 const char* const CShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const CLongMonths[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
+const char* const CLongMonths[12] = {"January",   "February", "March",    "April",
+                                     "May",       "June",     "July",     "August",
+                                     "September", "October",  "November", "December"};
 const char* const CShortDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const CLongDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                   "Thursday", "Friday", "Saturday"};
@@ -94,6 +94,39 @@ String UsePlaceholder(const String& Format, Char Separator, Char Placeholder) {
     return Result;
 }
 
+bool IsUsableSeparator(Char C) {
+    return C > ' ' && static_cast<unsigned char>(C) < 0x80 && !(C >= '0' && C <= '9') &&
+           !((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'));
+}
+
+// A C pattern whose literal texts are words or multi-byte characters ("%Y年%m月%d日") cannot
+// be parsed back with one separator: keep its fields in order, joined by the separator (a blank
+// next to an AM/PM field).
+String PlainPattern(const String& CPattern, Char Separator) {
+    String Result;
+    bool PendingLiteral = false;
+    char Previous = 0;
+    for (size_t I = 0; I < CPattern.size(); ++I) {
+        if (CPattern[I] != '%' || I + 1 >= CPattern.size()) {
+            PendingLiteral = true;
+            continue;
+        }
+        char F = CPattern[++I];
+        if (F == 'n' || F == 't') {
+            PendingLiteral = true;
+            continue;
+        }
+        if (!Result.empty() && PendingLiteral)
+            Result +=
+                (F == 'p' || F == 'P' || Previous == 'p' || Previous == 'P') ? ' ' : Separator;
+        PendingLiteral = false;
+        Result += '%';
+        Result += F;
+        Previous = F;
+    }
+    return Result;
+}
+
 String DropSeconds(const String& TimeFormat) {
     String Result = TimeFormat;
     for (const char* Part : {":ss", ":s", "ss", "s"}) {
@@ -131,38 +164,80 @@ String LocalePatternToFormat(const String& CPattern) {
         }
         char F = CPattern[++I];
         // Flags and field widths of glibc ("%-d", "%_H", "%Ey") do not change the field.
-        while ((F == '-' || F == '_' || F == '0' || F == '^' || F == '#' || F == 'E' ||
-                F == 'O') &&
+        while ((F == '-' || F == '_' || F == '0' || F == '^' || F == '#' || F == 'E' || F == 'O') &&
                I + 1 < CPattern.size())
             F = CPattern[++I];
         switch (F) {
-            case 'd': Emit("dd"); break;
-            case 'e': Emit("d"); break;
-            case 'm': Emit("mm"); break;
-            case 'y': Emit("yy"); break;
-            case 'Y': Emit("yyyy"); break;
+            case 'd':
+                Emit("dd");
+                break;
+            case 'e':
+                Emit("d");
+                break;
+            case 'm':
+                Emit("mm");
+                break;
+            case 'y':
+                Emit("yy");
+                break;
+            case 'Y':
+                Emit("yyyy");
+                break;
             case 'b':
-            case 'h': Emit("mmm"); break;
-            case 'B': Emit("mmmm"); break;
-            case 'a': Emit("ddd"); break;
-            case 'A': Emit("dddd"); break;
+            case 'h':
+                Emit("mmm");
+                break;
+            case 'B':
+                Emit("mmmm");
+                break;
+            case 'a':
+                Emit("ddd");
+                break;
+            case 'A':
+                Emit("dddd");
+                break;
             case 'H':
-            case 'I': Emit("hh"); break;
+            case 'I':
+                Emit("hh");
+                break;
             case 'k':
-            case 'l': Emit("h"); break;
-            case 'M': Emit("nn"); break;
-            case 'S': Emit("ss"); break;
+            case 'l':
+                Emit("h");
+                break;
+            case 'M':
+                Emit("nn");
+                break;
+            case 'S':
+                Emit("ss");
+                break;
             case 'p':
-            case 'P': Emit("AMPM"); break;
-            case 'r': Emit("hh:nn:ss AMPM"); break;
-            case 'T': Emit("hh:nn:ss"); break;
-            case 'R': Emit("hh:nn"); break;
-            case 'D': Emit("mm/dd/yy"); break;
-            case 'F': Emit("yyyy-mm-dd"); break;
+            case 'P':
+                Emit("AMPM");
+                break;
+            case 'r':
+                Emit("hh:nn:ss AMPM");
+                break;
+            case 'T':
+                Emit("hh:nn:ss");
+                break;
+            case 'R':
+                Emit("hh:nn");
+                break;
+            case 'D':
+                Emit("mm/dd/yy");
+                break;
+            case 'F':
+                Emit("yyyy-mm-dd");
+                break;
             case 'n':
-            case 't': Literal += ' '; break;
-            case '%': Literal += '%'; break;
-            default: break;  // zones, week numbers and the like have no counterpart
+            case 't':
+                Literal += ' ';
+                break;
+            case '%':
+                Literal += '%';
+                break;
+            default:
+                break;  // zones, week numbers and the like have no counterpart
         }
     }
     FlushLiteral();
@@ -180,7 +255,15 @@ void GetLocaleFormatSettings() {
         String TFmt = Info(T_FMT);
         if (TFmt.empty()) TFmt = Info(T_FMT_AMPM);
         DateSeparator = SeparatorOf(DFmt, '/');
+        if (!IsUsableSeparator(DateSeparator)) {
+            DateSeparator = '/';
+            DFmt = PlainPattern(DFmt, '/');
+        }
         TimeSeparator = SeparatorOf(TFmt, ':');
+        if (!IsUsableSeparator(TimeSeparator)) {
+            TimeSeparator = ':';
+            TFmt = PlainPattern(TFmt, ':');
+        }
         ShortDateFormat = UsePlaceholder(LocalePatternToFormat(DFmt), DateSeparator, '/');
         LongTimeFormat = UsePlaceholder(LocalePatternToFormat(TFmt), TimeSeparator, ':');
         ShortTimeFormat = DropSeconds(LongTimeFormat);

@@ -17,8 +17,8 @@ struct TBoundedArray {
     static constexpr int Hi() { return High; }
 };
 
-extern Byte CurrencyFormat;    // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-extern Byte NegCurrFormat;     // 0..15, the sixteen negative patterns of the class library
+extern Byte CurrencyFormat;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+extern Byte NegCurrFormat;   // 0..15, the sixteen negative patterns of the class library
 extern Byte CurrencyDecimals;
 extern String CurrencyString;
 extern Char ThousandSeparator;

@@ -16,6 +16,7 @@ inline constexpr const char* SInvalidCast = "Invalid class typecast";
 inline constexpr const char* SInvalidVarCast = "Invalid variant type conversion";
 inline constexpr const char* SOperationAborted = "Operation aborted";
 inline constexpr const char* SOSError = "System Error.  Code: %d.\n%s";
+inline constexpr const char* SCannotCreateDir = "Unable to create directory";
 
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* SListCapacityError = "List capacity out of bounds (%d)";

@@ -15,10 +15,16 @@ String DefaultFalseBoolStr = "False";
 
 namespace {
 
-char Upper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 32) : C; }
-char Lower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C; }
+char Upper(char C) {
+    return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 32) : C;
+}
+char Lower(char C) {
+    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C;
+}
 
-Integer Sign(Integer V) { return V < 0 ? -1 : (V > 0 ? 1 : 0); }
+Integer Sign(Integer V) {
+    return V < 0 ? -1 : (V > 0 ? 1 : 0);
+}
 
 // The class library's Val for integers of Bits bits. Decimal text must fit the signed range;
 // hex text may use all bits (so "$FFFFFFFF" is -1 as an Integer).
@@ -124,8 +130,8 @@ TFloatRec FloatToDecimal(double Value, Integer Precision, Integer Decimals) {
         return R;
     }
     char Buf[64];
-    auto Res = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value),
-                             std::chars_format::scientific, 16);
+    auto Res =
+        std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific, 16);
     String Text(Buf, Res.ptr);
     auto E = Text.find('e');
     String Digits;
@@ -219,33 +225,55 @@ String CurrencyText(const String& Number, bool Negative) {
     const String& C = CurrencyString;
     if (!Negative) {
         switch (CurrencyFormat) {
-            case 1: return Number + C;
-            case 2: return C + " " + Number;
-            case 3: return Number + " " + C;
-            default: return C + Number;
+            case 1:
+                return Number + C;
+            case 2:
+                return C + " " + Number;
+            case 3:
+                return Number + " " + C;
+            default:
+                return C + Number;
         }
     }
     switch (NegCurrFormat) {
-        case 1: return "-" + C + Number;
-        case 2: return C + "-" + Number;
-        case 3: return C + Number + "-";
-        case 4: return "(" + Number + C + ")";
-        case 5: return "-" + Number + C;
-        case 6: return Number + "-" + C;
-        case 7: return Number + C + "-";
-        case 8: return "-" + Number + " " + C;
-        case 9: return "-" + C + " " + Number;
-        case 10: return Number + " " + C + "-";
-        case 11: return C + " " + Number + "-";
-        case 12: return C + " -" + Number;
-        case 13: return Number + "- " + C;
-        case 14: return "(" + C + " " + Number + ")";
-        case 15: return "(" + Number + " " + C + ")";
-        default: return "(" + C + Number + ")";
+        case 1:
+            return "-" + C + Number;
+        case 2:
+            return C + "-" + Number;
+        case 3:
+            return C + Number + "-";
+        case 4:
+            return "(" + Number + C + ")";
+        case 5:
+            return "-" + Number + C;
+        case 6:
+            return Number + "-" + C;
+        case 7:
+            return Number + C + "-";
+        case 8:
+            return "-" + Number + " " + C;
+        case 9:
+            return "-" + C + " " + Number;
+        case 10:
+            return Number + " " + C + "-";
+        case 11:
+            return C + " " + Number + "-";
+        case 12:
+            return C + " -" + Number;
+        case 13:
+            return Number + "- " + C;
+        case 14:
+            return "(" + C + " " + Number + ")";
+        case 15:
+            return "(" + Number + " " + C + ")";
+        default:
+            return "(" + C + Number + ")";
     }
 }
 
-bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
+bool IsBlank(char C) {
+    return static_cast<unsigned char>(C) <= ' ';
+}
 
 }  // namespace
 
@@ -255,7 +283,9 @@ String Copy(const String& S, Integer Index, Integer Count) {
     return S.substr(static_cast<size_t>(Index - 1), static_cast<size_t>(Count));
 }
 
-Integer Pos(const String& Sub, const String& S) { return PosEx(Sub, S, 1); }
+Integer Pos(const String& Sub, const String& S) {
+    return PosEx(Sub, S, 1);
+}
 
 Integer PosEx(const String& Sub, const String& S, Integer Offset) {
     if (Sub.empty() || Offset < 1 || Offset > Length(S)) return 0;
@@ -273,7 +303,9 @@ void Insert(const String& Source, String& S, Integer Index) {
     S.insert(static_cast<size_t>(Index - 1), Source);
 }
 
-String Trim(const String& S) { return TrimLeft(TrimRight(S)); }
+String Trim(const String& S) {
+    return TrimLeft(TrimRight(S));
+}
 
 String TrimLeft(const String& S) {
     size_t I = 0;
@@ -299,9 +331,15 @@ String LowerCase(const String& S) {
     return R;
 }
 
-String AnsiUpperCase(const String& S) { return UpperCase(S); }
-String AnsiLowerCase(const String& S) { return LowerCase(S); }
-Char UpCase(Char C) { return Upper(C); }
+String AnsiUpperCase(const String& S) {
+    return UpperCase(S);
+}
+String AnsiLowerCase(const String& S) {
+    return LowerCase(S);
+}
+Char UpCase(Char C) {
+    return Upper(C);
+}
 
 Integer CompareStr(const String& S1, const String& S2) {
     size_t N = std::min(S1.size(), S2.size());
@@ -321,12 +359,24 @@ Integer CompareText(const String& S1, const String& S2) {
     return Length(S1) - Length(S2);
 }
 
-bool SameStr(const String& S1, const String& S2) { return S1 == S2; }
-bool SameText(const String& S1, const String& S2) { return CompareText(S1, S2) == 0; }
-Integer AnsiCompareStr(const String& S1, const String& S2) { return Sign(CompareStr(S1, S2)); }
-Integer AnsiCompareText(const String& S1, const String& S2) { return Sign(CompareText(S1, S2)); }
-bool AnsiSameStr(const String& S1, const String& S2) { return S1 == S2; }
-bool AnsiSameText(const String& S1, const String& S2) { return CompareText(S1, S2) == 0; }
+bool SameStr(const String& S1, const String& S2) {
+    return S1 == S2;
+}
+bool SameText(const String& S1, const String& S2) {
+    return CompareText(S1, S2) == 0;
+}
+Integer AnsiCompareStr(const String& S1, const String& S2) {
+    return Sign(CompareStr(S1, S2));
+}
+Integer AnsiCompareText(const String& S1, const String& S2) {
+    return Sign(CompareText(S1, S2));
+}
+bool AnsiSameStr(const String& S1, const String& S2) {
+    return S1 == S2;
+}
+bool AnsiSameText(const String& S1, const String& S2) {
+    return CompareText(S1, S2) == 0;
+}
 
 String StringReplace(const String& S, const String& OldPattern, const String& NewPattern,
                      TReplaceFlags Flags) {
@@ -348,7 +398,9 @@ String StringReplace(const String& S, const String& OldPattern, const String& Ne
     return Result;
 }
 
-String QuotedStr(const String& S) { return AnsiQuotedStr(S, '\''); }
+String QuotedStr(const String& S) {
+    return AnsiQuotedStr(S, '\'');
+}
 
 String AnsiQuotedStr(const String& S, Char Quote) {
     String R(1, Quote);
@@ -385,18 +437,34 @@ String AnsiDequotedStr(const String& S, Char Quote) {
     return R.empty() ? S : R;
 }
 
-String IntToStr(Integer Value) { return std::to_string(Value); }
-String IntToStr(Int64 Value) { return std::to_string(Value); }
-String IntToStr(Cardinal Value) { return std::to_string(Value); }
-String IntToStr(uint64_t Value) { return std::to_string(Value); }
-String IntToStr(long long Value) { return std::to_string(Value); }
+String IntToStr(Integer Value) {
+    return std::to_string(Value);
+}
+String IntToStr(Int64 Value) {
+    return std::to_string(Value);
+}
+String IntToStr(Cardinal Value) {
+    return std::to_string(Value);
+}
+String IntToStr(uint64_t Value) {
+    return std::to_string(Value);
+}
+String IntToStr(long long Value) {
+    return std::to_string(Value);
+}
 
 String IntToHex(Integer Value, Integer Digits) {
     return HexOf(static_cast<uint32_t>(Value), Digits);
 }
-String IntToHex(Int64 Value, Integer Digits) { return HexOf(static_cast<uint64_t>(Value), Digits); }
-String IntToHex(Cardinal Value, Integer Digits) { return HexOf(Value, Digits); }
-String IntToHex(uint64_t Value, Integer Digits) { return HexOf(Value, Digits); }
+String IntToHex(Int64 Value, Integer Digits) {
+    return HexOf(static_cast<uint64_t>(Value), Digits);
+}
+String IntToHex(Cardinal Value, Integer Digits) {
+    return HexOf(Value, Digits);
+}
+String IntToHex(uint64_t Value, Integer Digits) {
+    return HexOf(Value, Digits);
+}
 
 bool TryStrToInt(const String& S, Integer& Value) {
     Int64 V;
@@ -416,7 +484,9 @@ Integer StrToIntDef(const String& S, Integer Default) {
     return TryStrToInt(S, V) ? V : Default;
 }
 
-bool TryStrToInt64(const String& S, Int64& Value) { return ValInt(S, 64, Value); }
+bool TryStrToInt64(const String& S, Int64& Value) {
+    return ValInt(S, 64, Value);
+}
 
 Int64 StrToInt64(const String& S) {
     Int64 V;
@@ -464,9 +534,13 @@ String FloatToStrF(Extended Value, TFloatFormat Format, Integer Precision, Integ
     }
 }
 
-String FloatToStr(Extended Value) { return FloatToStrF(Value, ffGeneral, 15, 0); }
+String FloatToStr(Extended Value) {
+    return FloatToStrF(Value, ffGeneral, 15, 0);
+}
 
-String CurrToStr(Extended Value) { return FloatToStrF(Value, ffGeneral, 19, 0); }
+String CurrToStr(Extended Value) {
+    return FloatToStrF(Value, ffGeneral, 19, 0);
+}
 
 bool TryStrToFloat(const String& S, Extended& Value) {
     size_t I = 0, N = S.size();
@@ -626,8 +700,7 @@ String WrapText(const String& Line, const String& BreakStr, const String& BreakC
         }
         ++P;
         ++Col;
-        if (!In(QuoteChars, QuoteChar) &&
-            (ExistingBreak || (Col > MaxCol && BreakPos > LinePos))) {
+        if (!In(QuoteChars, QuoteChar) && (ExistingBreak || (Col > MaxCol && BreakPos > LinePos))) {
             Col = P - BreakPos;
             Result += Copy(Line, LinePos, BreakPos - LinePos + 1);
             if (!In(QuoteChars, CurChar)) {
@@ -654,18 +727,24 @@ String WrapText(const String& Line, Integer MaxCol) {
     return WrapText(Line, sLineBreak, " -\t", MaxCol);
 }
 
-String LeftStr(const String& S, Integer Count) { return Copy(S, 1, Count); }
+String LeftStr(const String& S, Integer Count) {
+    return Copy(S, 1, Count);
+}
 String RightStr(const String& S, Integer Count) {
     if (Count <= 0) return String();
     return Count >= Length(S) ? S : S.substr(S.size() - static_cast<size_t>(Count));
 }
-String MidStr(const String& S, Integer Start, Integer Count) { return Copy(S, Start, Count); }
+String MidStr(const String& S, Integer Start, Integer Count) {
+    return Copy(S, Start, Count);
+}
 String DupeString(const String& S, Integer Count) {
     String R;
     for (Integer I = 0; I < Count; ++I) R += S;
     return R;
 }
-String ReverseString(const String& S) { return String(S.rbegin(), S.rend()); }
+String ReverseString(const String& S) {
+    return String(S.rbegin(), S.rend());
+}
 bool AnsiStartsStr(const String& SubText, const String& Text) {
     return Text.compare(0, SubText.size(), SubText) == 0;
 }

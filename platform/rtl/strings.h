@@ -9,7 +9,9 @@
 
 inline constexpr const char* sLineBreak = "\n";
 
-inline Integer Length(const String& S) { return static_cast<Integer>(S.size()); }
+inline Integer Length(const String& S) {
+    return static_cast<Integer>(S.size());
+}
 
 // Characters Index..Index+Count-1; Index < 1 counts as 1, a range past the end is cut.
 String Copy(const String& S, Integer Index, Integer Count);
@@ -17,13 +19,15 @@ String Copy(const String& S, Integer Index, Integer Count);
 Integer Pos(const String& Sub, const String& S);
 // Like Pos, starting at Offset; 0 when Offset < 1 or past the end.
 Integer PosEx(const String& Sub, const String& S, Integer Offset = 1);
-inline Integer AnsiPos(const String& Sub, const String& S) { return Pos(Sub, S); }
+inline Integer AnsiPos(const String& Sub, const String& S) {
+    return Pos(Sub, S);
+}
 // Removes Count characters at Index; nothing when Index is outside 1..Length(S).
 void Delete(String& S, Integer Index, Integer Count);
 // Inserts Source before character Index of S (clamped to 1..Length(S)+1).
 void Insert(const String& Source, String& S, Integer Index);
 
-String Trim(const String& S);       // removes characters <= ' ' at both ends
+String Trim(const String& S);  // removes characters <= ' ' at both ends
 String TrimLeft(const String& S);
 String TrimRight(const String& S);
 String UpperCase(const String& S);  // ASCII letters only

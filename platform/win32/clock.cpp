@@ -94,7 +94,9 @@ uint64_t GetTickCount64() {
         std::chrono::duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(GetTickCount64());
+}
 
 void ZynSetWallClock(TDateTime LocalTime) {
     // TDateTime counts the time of day as a positive fraction even before the epoch.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -39,8 +40,8 @@ TEST_F(DateTimeTest, EncodeAndDecode) {
     EXPECT_DOUBLE_EQ(EncodeTime(6, 0, 0, 0), 0.25);
     struct {
         Word Y, M, D;
-    } Dates[] = {{1, 1, 1}, {1600, 2, 29}, {1899, 12, 29}, {1970, 1, 1}, {2000, 2, 29}, {2024, 12, 31},
-                 {9999, 12, 31}};
+    } Dates[] = {{1, 1, 1},     {1600, 2, 29},  {1899, 12, 29}, {1970, 1, 1},
+                 {2000, 2, 29}, {2024, 12, 31}, {9999, 12, 31}};
     for (const auto& C : Dates) {
         Word Y, M, D;
         DecodeDate(EncodeDateTime(C.Y, C.M, C.D, 18, 0, 0, 0), Y, M, D);
@@ -107,7 +108,7 @@ TEST_F(DateTimeTest, FormatDateTimeSpecifiers) {
         {"e ee", "2024 2024"},
         {"h hh n nn s ss", "15 15 4 04 5 05"},
         {"z zzz", "7 007"},
-        {"hh:mm", "15:04"},          // m after h is the minute
+        {"hh:mm", "15:04"},  // m after h is the minute
         {"hh:mm dd/mm", "15:04 02/06"},
         {"h:nn am/pm", "3:04 pm"},
         {"h:nn AM/PM", "3:04 PM"},
@@ -166,12 +167,12 @@ TEST_F(DateTimeTest, ParsingRules) {
     } Dates[] = {
         {"12/31/1999", EncodeDate(1999, 12, 31)},
         {" 1 / 2 / 2003 ", EncodeDate(2003, 1, 2)},
-        {"1/2/24", EncodeDate(2024, 1, 2)},   // window 1975..2074
+        {"1/2/24", EncodeDate(2024, 1, 2)},  // window 1975..2074
         {"1/2/74", EncodeDate(2074, 1, 2)},
         {"1/2/75", EncodeDate(1975, 1, 2)},
         {"1/2/99", EncodeDate(1999, 1, 2)},
-        {"1/2/0024", EncodeDate(24, 1, 2)},   // four digits are taken as written
-        {"3/4", EncodeDate(2025, 3, 4)},      // no year: the current one
+        {"1/2/0024", EncodeDate(24, 1, 2)},  // four digits are taken as written
+        {"3/4", EncodeDate(2025, 3, 4)},     // no year: the current one
     };
     for (const auto& C : Dates) EXPECT_EQ(StrToDate(C.Text), C.Expected) << C.Text;
     TwoDigitYearCenturyWindow = 0;
@@ -181,12 +182,9 @@ TEST_F(DateTimeTest, ParsingRules) {
         const char* Text;
         TDateTime Expected;
     } Times[] = {
-        {"13:45", EncodeTime(13, 45, 0, 0)},
-        {"13:45:30", EncodeTime(13, 45, 30, 0)},
-        {"7", EncodeTime(7, 0, 0, 0)},
-        {"1:05 pm", EncodeTime(13, 5, 0, 0)},
-        {"12:00 AM", EncodeTime(0, 0, 0, 0)},
-        {"12:00 PM", EncodeTime(12, 0, 0, 0)},
+        {"13:45", EncodeTime(13, 45, 0, 0)},   {"13:45:30", EncodeTime(13, 45, 30, 0)},
+        {"7", EncodeTime(7, 0, 0, 0)},         {"1:05 pm", EncodeTime(13, 5, 0, 0)},
+        {"12:00 AM", EncodeTime(0, 0, 0, 0)},  {"12:00 PM", EncodeTime(12, 0, 0, 0)},
         {"PM 3:15", EncodeTime(15, 15, 0, 0)},
     };
     for (const auto& C : Times) EXPECT_DOUBLE_EQ(StrToTime(C.Text), C.Expected) << C.Text;
@@ -205,7 +203,8 @@ TEST_F(DateTimeTest, ParsingRules) {
         {"25:00", StrToTime, "'25:00' is not a valid time"},
         {"13:00 PM", StrToTime, "'13:00 PM' is not a valid time"},
         {"10:", StrToTime, "'10:' is not a valid time"},
-        {"1/2/2024 10:00 junk", StrToDateTime, "'1/2/2024 10:00 junk' is not a valid date and time"},
+        {"1/2/2024 10:00 junk", StrToDateTime,
+         "'1/2/2024 10:00 junk' is not a valid date and time"},
     };
     for (const auto& C : Bad) {
         try {
@@ -282,6 +281,33 @@ TEST_F(DateTimeTest, LocalePatternsTranslate) {
     EXPECT_EQ(LongMonthNames[12], "December");
     EXPECT_EQ(ShortDayNames[1], "Sun");
     EXPECT_EQ(TwoDigitYearCenturyWindow, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// A real locale, compiled into the test's HOME when the machine has the locale sources.
+TEST_F(DateTimeTest, SettingsComeFromAGermanLocale) {
+    const String Home = std::getenv("HOME");
+    const String Cmd = "localedef -i de_DE -f UTF-8 " + Home + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(Cmd.c_str()) != 0) GTEST_SKIP() << "no locale sources on this machine";
+    setenv("LOCPATH", Home.c_str(), 1);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    GetLocaleFormatSettings();
+    unsetenv("LC_ALL");
+    unsetenv("LOCPATH");
+    EXPECT_EQ(ShortDateFormat, "dd/mm/yyyy");
+    EXPECT_EQ(DateSeparator, '.');
+    EXPECT_EQ(LongTimeFormat, "hh:nn:ss");
+    EXPECT_EQ(DecimalSeparator, ',');
+    EXPECT_EQ(ThousandSeparator, '.');
+    EXPECT_EQ(LongMonthNames[3], "M\xc3\xa4rz");
+    EXPECT_EQ(LongDayNames[1], "Sonntag");
+    const TDateTime T = EncodeDate(2024, 3, 7) + EncodeTime(15, 4, 5, 0);
+    EXPECT_EQ(DateTimeToStr(T), "07.03.2024 15:04:05");
+    EXPECT_DOUBLE_EQ(StrToDateTime("7.3.2024 15:04:05"), T);
+    EXPECT_EQ(FloatToStr(1.5), "1,5");
 }
 
 }  // namespace

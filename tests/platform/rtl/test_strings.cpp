@@ -22,7 +22,8 @@ TEST_F(StringsTest, CopyClampsLikePascal) {
         {"abcdef", 2, 0, ""},    {"abcdef", 2, -1, ""},   {"", 1, 1, ""},
     };
     for (const auto& C : Cases)
-        EXPECT_EQ(Copy(C.S, C.Index, C.Count), C.Expected) << C.S << " " << C.Index << " " << C.Count;
+        EXPECT_EQ(Copy(C.S, C.Index, C.Count), C.Expected)
+            << C.S << " " << C.Index << " " << C.Count;
 }
 
 TEST_F(StringsTest, PosAndPosEx) {
@@ -40,8 +41,11 @@ TEST_F(StringsTest, DeleteAndInsert) {
         const char* S;
         Integer Index, Count;
         const char* Expected;
-    } Deletes[] = {{"abcdef", 2, 2, "adef"}, {"abcdef", 0, 2, "abcdef"}, {"abcdef", 7, 1, "abcdef"},
-                   {"abcdef", 5, 9, "abcd"}, {"abcdef", 1, 0, "abcdef"}};
+    } Deletes[] = {{"abcdef", 2, 2, "adef"},
+                   {"abcdef", 0, 2, "abcdef"},
+                   {"abcdef", 7, 1, "abcdef"},
+                   {"abcdef", 5, 9, "abcd"},
+                   {"abcdef", 1, 0, "abcdef"}};
     for (const auto& C : Deletes) {
         String S = C.S;
         Delete(S, C.Index, C.Count);
@@ -106,12 +110,19 @@ TEST_F(StringsTest, IntegerTexts) {
     struct {
         const char* S;
         Integer Expected;
-    } Good[] = {{"12", 12},           {"  -12", -12},    {"+7", 7},           {"$1F", 31},
-                {"0x1f", 31},         {"x10", 16},       {"-$10", -16},       {"$FFFFFFFF", -1},
-                {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"007", 7}};
+    } Good[] = {{"12", 12},
+                {"  -12", -12},
+                {"+7", 7},
+                {"$1F", 31},
+                {"0x1f", 31},
+                {"x10", 16},
+                {"-$10", -16},
+                {"$FFFFFFFF", -1},
+                {"2147483647", 2147483647},
+                {"-2147483648", INT32_MIN},
+                {"007", 7}};
     for (const auto& C : Good) EXPECT_EQ(StrToInt(C.S), C.Expected) << C.S;
-    const char* Bad[] = {"", " ", "12 ", "1a", "abc", "-", "$", "2147483648", "$100000000",
-                         "1.5"};
+    const char* Bad[] = {"", " ", "12 ", "1a", "abc", "-", "$", "2147483648", "$100000000", "1.5"};
     for (const char* S : Bad) {
         Integer V = 99;
         EXPECT_FALSE(TryStrToInt(S, V)) << S;
@@ -135,11 +146,19 @@ TEST_F(StringsTest, FloatToStrGeneral) {
         double V;
         const char* Expected;
     } Cases[] = {
-        {0, "0"},           {1, "1"},          {-1.5, "-1.5"},
-        {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"},
-        {123456789012345.0, "123456789012345"},  {1e15, "1E15"},
-        {0.0001, "0.0001"}, {0.00001, "1E-5"}, {1.5e-7, "1.5E-7"},
-        {2.5e20, "2.5E20"}, {100, "100"},      {-0.0, "0"},
+        {0, "0"},
+        {1, "1"},
+        {-1.5, "-1.5"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {1.5e-7, "1.5E-7"},
+        {2.5e20, "2.5E20"},
+        {100, "100"},
+        {-0.0, "0"},
     };
     for (const auto& C : Cases) EXPECT_EQ(FloatToStr(C.V), C.Expected) << C.V;
     DecimalSeparator = ',';
@@ -214,7 +233,8 @@ TEST_F(StringsTest, DelimitersAndMisc) {
 }
 
 TEST_F(StringsTest, WrapTextBreaksAtBlanks) {
-    EXPECT_EQ(WrapText("The quick brown fox jumps", "\n", " ", 10), "The quick \nbrown fox \njumps");
+    EXPECT_EQ(WrapText("The quick brown fox jumps", "\n", " ", 10),
+              "The quick \nbrown fox \njumps");
     EXPECT_EQ(WrapText("short", 45), "short");
     // No break inside quotes.
     EXPECT_EQ(WrapText("a 'b c d e f' gh", "\n", " ", 4), "a \n'b c d e f' \ngh");
