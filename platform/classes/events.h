@@ -5,5 +5,5 @@
 
 class TObject;
 
-// An event handler bound to its object; it fires only when assigned.
+// A method pointer that fires only when assigned: if (FOnChange) FOnChange(this);
 using TNotifyEvent = std::function<void(TObject* Sender)>;

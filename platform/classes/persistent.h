@@ -1,27 +1,37 @@
-// TPersistent: an object that can be copied with Assign.
+// TPersistent: objects that can be copied with Assign and stored in form files.
 #pragma once
 
+#include "platform/classes/typinfo.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/format.h"
-#include "platform/rtl/object.h"
-#include "platform/rtl/rtlconsts.h"
 
 class TFiler;
 
 class TPersistent : public TObject {
 public:
-    virtual void Assign(TPersistent* Source) {
-        if (Source) {
-            Source->AssignTo(this);
-            return;
-        }
-        throw EConvertError(Format(SAssignError, {"nil", ClassName()}));
-    }
-    virtual void DefineProperties(TFiler*) {}
-    virtual TPersistent* GetOwner() { return nullptr; }
+    // Copies Source into this object. The base class lets Source try (AssignTo) and raises
+    // EConvertError "Cannot assign a X to a Y" when neither side knows the other.
+    virtual void Assign(TPersistent* Source);
+    // The object's path for the designer ("Form1.Store1.DataStore").
+    virtual String GetNamePath() const;
+    // The object that owns this one in the form file, if any.
+    virtual TPersistent* GetOwner() const { return nullptr; }
+
+    // Published properties: each class with a table of its own declares it with ZYN_PUBLISHED.
+    static const TPropTable& StaticProps();
+    virtual const TPropTable& GetProps() const { return StaticProps(); }
+
+    // Extra data a form file keeps besides the published properties.
+    virtual void DefineProperties(TFiler* Filer);
 
 protected:
-    virtual void AssignTo(TPersistent* Dest) {
-        throw EConvertError(Format(SAssignError, {ClassName(), Dest->ClassName()}));
-    }
+    virtual void AssignTo(TPersistent* Dest);
+    [[noreturn]] void AssignError(TPersistent* Source);
 };
+
+// Declares a class's own published-property table; define it with ZYN_PROPERTIES in the .cpp.
+#define ZYN_PUBLISHED                                                       \
+public:                                                                     \
+    static const TPropTable& StaticProps();                                 \
+    const TPropTable& GetProps() const override { return StaticProps(); }   \
+                                                                            \
+private:

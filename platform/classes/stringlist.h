@@ -38,6 +38,8 @@ public:
     virtual void InsertObject(Integer Index, const String& S, TObject* AObject);
     virtual void AddStrings(TStrings* Strings);
     void Assign(TPersistent* Source) override;
+    // Form files keep the lines as "Strings = ( 'line' ... )".
+    void DefineProperties(TFiler* Filer) override;
     void BeginUpdate();
     void EndUpdate();
     // Same strings in the same order, compared exactly.

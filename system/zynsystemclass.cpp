@@ -1,0 +1,29 @@
+#include "system/zynsystemclass.h"
+
+#include "platform/classes/published.h"
+#include "platform/win32/sound.h"
+
+ZYN_PROPERTIES(TZYNSystemComponent, TComponent) {
+    P.Add("About", &TZYNSystemComponent::GetAbout, &TZYNSystemComponent::SetAbout).Stored(false);
+}
+
+void ZYNPlayBeep(TZYNBeeptype Beep) {
+    static constexpr UINT Sounds[] = {0, MB_OK, MB_ICONASTERISK, MB_ICONEXCLAMATION,
+                                      MB_ICONQUESTION, MB_ICONHAND};
+    if (Beep != bNone) MessageBeep(Sounds[Beep]);
+}
+
+void ZYNCheckOnePerForm(const TComponent* Self) {
+    TComponent* Owner = Self->GetOwner();
+    if (!Owner) return;
+    for (Integer I = 0; I < Owner->GetComponentCount(); ++I) {
+        TComponent* Other = Owner->GetComponent(I);
+        if (Other != Self && typeid(*Other) == typeid(*Self))
+            throw EZYNDuplicateError(Format(sZYNOnePerForm, {Self->ClassName()}));
+    }
+}
+
+void ZYNCheckOnePerApplication(const TComponent* Self, Integer ExistingCount) {
+    if (ExistingCount > 0)
+        throw EZYNDuplicateError(Format(sZYNOnePerProject, {Self->ClassName()}));
+}

@@ -1,0 +1,70 @@
+// The base classes, exceptions and checks every component of the system package shares.
+#pragma once
+
+#include <typeinfo>
+
+#include "platform/classes/collection.h"
+#include "platform/classes/component.h"
+#include "platform/classes/typinfo.h"
+#include "platform/rtl/format.h"
+#include "system/zynsystemconst.h"
+
+using TZYNAboutStr = String;
+using TZYNExecSysStr = String;
+
+ZYN_EXCEPTION(EZYNOwnerFormNeeded, Exception);
+ZYN_EXCEPTION(EZYNDuplicateError, Exception);
+
+// The sound a message or dialog component plays before it shows itself.
+ZYN_ENUM(TZYNBeeptype, bNone, bDefault, bAsterix, bExclamation, bQuestion, bCriticalStop);
+
+// Plays the sound of Beep through MessageBeep; bNone plays nothing.
+void ZYNPlayBeep(TZYNBeeptype Beep);
+
+// Every system component: shows the package caption as About, which is never stored.
+class TZYNSystemComponent : public TComponent {
+    ZYN_PUBLISHED
+public:
+    explicit TZYNSystemComponent(TComponent* AOwner) : TComponent(AOwner) {}
+
+    const TZYNAboutStr& GetAbout() const { return FAbout; }
+    void SetAbout(const TZYNAboutStr& Value) { FAbout = Value; }
+
+private:
+    TZYNAboutStr FAbout = sZYNSystemCaption;
+};
+
+// A system component with an action of its own.
+class TZYNExecuteComponent : public TZYNSystemComponent {
+public:
+    using TZYNSystemComponent::TZYNSystemComponent;
+    virtual bool Execute() { return false; }
+};
+
+// The base of every collection of the package: it knows the component that owns it.
+class TZYNCollection : public TCollection {
+public:
+    TZYNCollection(TPersistent* AOwner, TItemFactory ItemFactory)
+        : TCollection(std::move(ItemFactory)), FOwner(AOwner) {}
+    TPersistent* GetOwner() const override { return FOwner; }
+    TPersistent* GetIntOwner() const { return GetOwner(); }
+
+private:
+    TPersistent* FOwner;
+};
+
+// Owner check: raises EZYNOwnerFormNeeded unless AOwner is a TRequired (TWinControl for most
+// components that need a window, TCustomForm for some). Call it from the constructor body.
+template <class TRequired>
+void ZYNCheckOwner(const TComponent* Self, TComponent* AOwner) {
+    if (!dynamic_cast<TRequired*>(AOwner))
+        throw EZYNOwnerFormNeeded(Format(sZYNOwnerNeedsWinControl, {Self->ClassName()}));
+}
+
+// One per form: raises EZYNDuplicateError when the owner holds another component of Self's
+// class.
+void ZYNCheckOnePerForm(const TComponent* Self);
+
+// One per application: raises EZYNDuplicateError when ExistingCount instances already exist
+// outside the designer.
+void ZYNCheckOnePerApplication(const TComponent* Self, Integer ExistingCount);

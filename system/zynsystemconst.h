@@ -1,0 +1,11 @@
+// The system package's user-visible texts, in one place so that they can be translated.
+#pragma once
+
+// The caption every system component shows as its About text.
+inline constexpr const char* sZYNSystemCaption = "ZYN System Components for the desktop, version 1.0";
+
+inline constexpr const char* sZYNOwnerNeedsWinControl =
+    "%0:s needs to reside on a TWinControl descendant.";
+inline constexpr const char* sZYNOnePerForm = "You can have only one %0:s component on each form.";
+inline constexpr const char* sZYNOnePerProject =
+    "You can have only one %0:s component in each project and it must reside on the mainform.";
