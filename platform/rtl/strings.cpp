@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -269,6 +270,192 @@ String CurrencyText(const String& Number, bool Negative) {
         default:
             return "(" + C + Number + ")";
     }
+}
+
+// Splits a FormatFloat picture into its sections (at ';' outside quotes).
+std::vector<String> PictureSections(const String& Format) {
+    std::vector<String> Sections(1);
+    char Quote = 0;
+    for (char C : Format) {
+        if (Quote) {
+            if (C == Quote) Quote = 0;
+        } else if (C == '\'' || C == '"') {
+            Quote = C;
+        } else if (C == ';') {
+            Sections.emplace_back();
+            continue;
+        }
+        Sections.back() += C;
+    }
+    return Sections;
+}
+
+struct TPicture {
+    Integer IntPlaces = 0, FirstIntZero = -1;   // placeholders before the point
+    Integer FracPlaces = 0, LastFracZero = -1;  // and after it
+    bool Thousands = false;
+    bool Scientific = false;
+};
+
+TPicture ParsePicture(const String& Section) {
+    TPicture P;
+    bool Point = false;
+    char Quote = 0;
+    for (size_t I = 0; I < Section.size(); ++I) {
+        char C = Section[I];
+        if (Quote) {
+            if (C == Quote) Quote = 0;
+            continue;
+        }
+        switch (C) {
+            case '\'':
+            case '"':
+                Quote = C;
+                break;
+            case '0':
+            case '#':
+                if (P.Scientific) break;
+                if (Point) {
+                    if (C == '0') P.LastFracZero = P.FracPlaces;
+                    ++P.FracPlaces;
+                } else {
+                    if (C == '0' && P.FirstIntZero < 0) P.FirstIntZero = P.IntPlaces;
+                    ++P.IntPlaces;
+                }
+                break;
+            case '.':
+                Point = true;
+                break;
+            case ',':
+                P.Thousands = true;
+                break;
+            case 'E':
+            case 'e':
+                if (I + 1 < Section.size() && (Section[I + 1] == '+' || Section[I + 1] == '-'))
+                    P.Scientific = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return P;
+}
+
+// Writes Value through one picture section. Negative tells whether to put a minus sign first
+// (the single-section case).
+String ApplyPicture(const String& Section, const TPicture& P, double Value, bool Negative) {
+    const double Abs = std::fabs(Value);
+    String IntDigits, FracDigits;
+    Integer Exponent = 0;
+    if (P.Scientific) {
+        const Integer Precision = std::max(P.IntPlaces + P.FracPlaces, 1);
+        TFloatRec R = FloatToDecimal(Abs, Precision, 9999);
+        String D = R.Digits;
+        D.resize(static_cast<size_t>(Precision), '0');
+        const Integer IntCount = std::max(P.IntPlaces, 1);
+        IntDigits = D.substr(0, static_cast<size_t>(std::min<Integer>(IntCount, Precision)));
+        FracDigits = D.substr(IntDigits.size());
+        Exponent = R.Digits.empty() ? 0 : R.Exponent - IntCount;
+        while (IntDigits.size() > 1 && IntDigits[0] == '0') IntDigits.erase(0, 1);
+    } else {
+        TFloatRec R = FloatToDecimal(Abs, 18, P.FracPlaces);
+        for (Integer I = 0; I < R.Exponent; ++I)
+            IntDigits += I < Length(R.Digits) ? R.Digits[I] : '0';
+        for (Integer I = 0; I < P.FracPlaces; ++I) {
+            Integer Index = R.Exponent + I;
+            FracDigits += (Index >= 0 && Index < Length(R.Digits)) ? R.Digits[Index] : '0';
+        }
+    }
+    // Leading zeros for the "0" placeholders of the integer part.
+    const Integer MinInt = P.FirstIntZero < 0 ? 0 : P.IntPlaces - P.FirstIntZero;
+    if (Length(IntDigits) < MinInt)
+        IntDigits.insert(0, static_cast<size_t>(MinInt - Length(IntDigits)), '0');
+    // Fraction digits down to the last "0" placeholder or the last significant digit.
+    Integer FracKeep = P.FracPlaces;
+    while (FracKeep > P.LastFracZero + 1 && FracDigits[FracKeep - 1] == '0') --FracKeep;
+
+    String Result = Negative ? "-" : "";
+    const Integer IntLen = Length(IntDigits);
+    Integer IntSeen = 0, FracSeen = 0;
+    bool Point = false;
+    char Quote = 0;
+    auto PutIntDigit = [&](Integer Index) {
+        Result += IntDigits[Index];
+        const Integer Right = IntLen - Index - 1;
+        if (P.Thousands && Right > 0 && Right % 3 == 0 && ThousandSeparator != '\0')
+            Result += ThousandSeparator;
+    };
+    for (size_t I = 0; I < Section.size(); ++I) {
+        char C = Section[I];
+        if (Quote) {
+            if (C == Quote)
+                Quote = 0;
+            else
+                Result += C;
+            continue;
+        }
+        switch (C) {
+            case '\'':
+            case '"':
+                Quote = C;
+                break;
+            case '0':
+            case '#':
+                if (!Point) {
+                    // Placeholder k of n shows the digit at the same distance from the point;
+                    // the first one also shows every digit that has no placeholder.
+                    const Integer FromRight = P.IntPlaces - IntSeen - 1;
+                    const Integer Index = IntLen - FromRight - 1;
+                    if (IntSeen == 0)
+                        for (Integer K = 0; K < Index; ++K) PutIntDigit(K);
+                    if (Index >= 0) PutIntDigit(Index);
+                    ++IntSeen;
+                } else {
+                    if (FracSeen < FracKeep) Result += FracDigits[FracSeen];
+                    ++FracSeen;
+                }
+                break;
+            case '.':
+                if (!Point) {
+                    if (P.IntPlaces == 0)
+                        for (Integer K = 0; K < IntLen; ++K) PutIntDigit(K);
+                    Point = true;
+                    if (FracKeep > 0) Result += DecimalSeparator;
+                } else {
+                    Result += C;
+                }
+                break;
+            case ',':
+                break;
+            case 'E':
+            case 'e':
+                if (P.Scientific && I + 1 < Section.size() &&
+                    (Section[I + 1] == '+' || Section[I + 1] == '-')) {
+                    Result += C;
+                    const bool Plus = Section[++I] == '+';
+                    if (Exponent < 0)
+                        Result += '-';
+                    else if (Plus)
+                        Result += '+';
+                    Integer MinDigits = 0;
+                    while (I + 1 < Section.size() && Section[I + 1] == '0') {
+                        ++MinDigits;
+                        ++I;
+                    }
+                    String E = std::to_string(Exponent < 0 ? -Exponent : Exponent);
+                    if (Length(E) < MinDigits)
+                        E.insert(0, static_cast<size_t>(MinDigits - Length(E)), '0');
+                    Result += E;
+                } else {
+                    Result += C;
+                }
+                break;
+            default:
+                Result += C;
+                break;
+        }
+    }
+    return Result;
 }
 
 bool IsBlank(char C) {
@@ -536,6 +723,37 @@ String FloatToStrF(Extended Value, TFloatFormat Format, Integer Precision, Integ
 
 String FloatToStr(Extended Value) {
     return FloatToStrF(Value, ffGeneral, 15, 0);
+}
+
+String FormatFloat(const String& Format, Extended Value) {
+    if (Format.empty()) return FloatToStr(Value);
+    if (std::isnan(Value) || std::isinf(Value)) return FloatToStr(Value);
+    const std::vector<String> Sections = PictureSections(Format);
+    auto SectionOr0 = [&](size_t Index) {
+        return Index < Sections.size() && !Sections[Index].empty() ? Sections[Index] : Sections[0];
+    };
+    // A value that rounds to zero in the first section's picture is zero.
+    const TPicture First = ParsePicture(Sections[0]);
+    const double Rounded =
+        First.Scientific
+            ? Value
+            : (FloatToDecimal(Value, 18, First.FracPlaces).Digits.empty() ? 0.0 : Value);
+    if (Rounded == 0) {
+        const String S = SectionOr0(2);
+        return ApplyPicture(S, ParsePicture(S), 0.0, false);
+    }
+    if (Value < 0) {
+        const bool Own = Sections.size() > 1 && !Sections[1].empty();
+        const String S = Own ? Sections[1] : Sections[0];
+        const TPicture P = ParsePicture(S);
+        // Borrowing the first section's picture brings a minus sign; an own one does not.
+        return ApplyPicture(S, P, Value, !Own);
+    }
+    return ApplyPicture(Sections[0], First, Value, false);
+}
+
+String FormatCurr(const String& Format, Extended Value) {
+    return FormatFloat(Format, Value);
 }
 
 String CurrToStr(Extended Value) {

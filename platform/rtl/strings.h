@@ -87,6 +87,11 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 String FloatToStrF(Extended Value, TFloatFormat Format, Integer Precision, Integer Digits);
 String FloatToStr(Extended Value);  // ffGeneral, 15 digits
 String CurrToStr(Extended Value);
+// Formats with a picture: "0" a digit, "#" a digit when significant, "." the decimal point,
+// "," thousand separators, "E+0"/"E-0" an exponent, 'text' or "text" literally, and up to three
+// sections "positive;negative;zero". An empty format gives FloatToStr's text.
+String FormatFloat(const String& Format, Extended Value);
+String FormatCurr(const String& Format, Extended Value);
 // Text to float: blanks around, a sign, digits with DecimalSeparator, an exponent.
 Extended StrToFloat(const String& S);
 Extended StrToFloatDef(const String& S, Extended Default);

@@ -241,3 +241,38 @@ TEST_F(StringsTest, WrapTextBreaksAtBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StringsTest, FormatFloatPictures) {
+    struct {
+        const char* Format;
+        double Value;
+        const char* Expected;
+    } Cases[] = {
+        {"0.00", 1234.567, "1234.57"},
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"#,##0", -1234.5, "-1,235"},
+        {"0", 0.4, "0"},
+        {"#.##", 0.5, ".5"},
+        {"#.##", 3, "3"},
+        {"000", 7, "007"},
+        {"0.0#", 2.5, "2.5"},
+        {"0.0#", 2.567, "2.57"},
+        {"#", 123456, "123456"},
+        {"0.00E+00", 1234.5, "1.23E+03"},
+        {"0.0E-0", 0.00015, "1.5E-4"},
+        {"0.00;(0.00)", -5, "(5.00)"},
+        {"0.00;(0.00);'zero'", 0, "zero"},
+        {"0.00;;'zero'", 0.001, "zero"},
+        {"'Size: '0.0' KB'", 12.34, "Size: 12.3 KB"},
+        {"", 1.5, "1.5"},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(FormatFloat(C.Format, C.Value), C.Expected) << C.Format << " " << C.Value;
+    DecimalSeparator = ',';
+    ThousandSeparator = '.';
+    EXPECT_EQ(FormatFloat("#,##0.00", 1234.5), "1.234,50");
+}
+
+}  // namespace
