@@ -6,6 +6,7 @@
 
 #include "platform/classes/formfile.h"
 #include "platform/classes/published.h"
+#include "platform/classes/streams.h"
 #include "platform/classes/stringlist.h"
 #include "system/zynsystemclass.h"
 
