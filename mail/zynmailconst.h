@@ -13,7 +13,7 @@ inline constexpr const char* sZYNUserNotConnected = "Invalid Operation. User not
 inline constexpr const char* sZYNFromNameNeeded = "\"FromName\" must be specified";
 inline constexpr const char* sZYNSendToNeeded = "\"SendTo\" must be specified";
 inline constexpr const char* sZYNServerTimeOut = "The server did not answer in time";
-inline constexpr const char* sZYNReplyTooLong = "The server's reply is too long";
+inline constexpr const char* sZYNConnectionClosed = "The server closed the connection";
 
 // Message format.
 inline constexpr const char* sZYNInvalidMessageFormat = "Invalid Message Format";
