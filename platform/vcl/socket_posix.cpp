@@ -291,7 +291,7 @@ Integer TCustomWinSocket::ReceiveBuf(void* Buf, Integer Count) {
 bool TCustomWinSocket::SendText(const String& S) {
     Integer Sent = 0;
     while (Sent < Length(S)) {
-        if (PollFor(FSocket, POLLOUT, 30000) <= 0) return false;
+        if (FSocket < 0 || PollFor(FSocket, POLLOUT, 30000) <= 0) return false;
         Integer N = SendBuf(S.data() + Sent, Length(S) - Sent);
         if (N < 0) return false;
         Sent += N;
