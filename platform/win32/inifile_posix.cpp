@@ -25,16 +25,22 @@ std::function<void()> WriteHook;
 Integer ErrnoToError(int E) {
     switch (E) {
         case ENOENT:
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
         case EROFS:
-        case EISDIR: return ERROR_ACCESS_DENIED;
+        case EISDIR:
+            return ERROR_ACCESS_DENIED;
         case ENOSPC:
-        case EDQUOT: return ERROR_DISK_FULL;
-        case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        default: return ERROR_WRITE_FAULT;
+        case EDQUOT:
+            return ERROR_DISK_FULL;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        default:
+            return ERROR_WRITE_FAULT;
     }
 }
 
@@ -69,8 +75,8 @@ struct TIniText {
         if (T[0] == ';') return {lkComment, {}, {}};
         if (T[0] == '[') {
             const auto Close = T.find(']');
-            return {lkSection, Trim(T.substr(1, Close == String::npos ? String::npos : Close - 1)),
-                    {}};
+            return {
+                lkSection, Trim(T.substr(1, Close == String::npos ? String::npos : Close - 1)), {}};
         }
         const auto Eq = T.find('=');
         if (Eq == String::npos) return {lkEntry, T, {}};
@@ -212,8 +218,8 @@ bool ReplaceFile(const String& Path, const String& Content, mode_t Mode) {
     static std::atomic<unsigned> Counter{0};
     const auto Slash = Path.find_last_of('/');
     const String Dir = Path.substr(0, Slash + 1);
-    const String Temp = Dir + "." + Path.substr(Slash + 1) + "." + std::to_string(getpid()) +
-                        "." + std::to_string(Counter++) + ".tmp";
+    const String Temp = Dir + "." + Path.substr(Slash + 1) + "." + std::to_string(getpid()) + "." +
+                        std::to_string(Counter++) + ".tmp";
     const int Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (Fd < 0) {
         SetLastError(ErrnoToError(errno));
@@ -296,7 +302,8 @@ bool ModifyIni(const char* lpFileName, const std::function<bool(TIniText&)>& Cha
     Ini.Load(Content);
     if (!Change(Ini)) return false;
     const String NewContent = Ini.Save();
-    if (Exists && NewContent == Content) return true;
+    // Nothing changed (or nothing to delete in a missing file): leave the file alone.
+    if (NewContent == Content) return true;
     mode_t Mode = 0;
     struct stat FileStat;
     if (Exists && stat(Path.c_str(), &FileStat) == 0) Mode = FileStat.st_mode;
@@ -308,8 +315,7 @@ bool ValidSection(const String& S) {
 }
 
 bool ValidKey(const String& K) {
-    return !K.empty() && !HasBreak(K) && K.find('=') == String::npos && K[0] != ';' &&
-           K[0] != '[';
+    return !K.empty() && !HasBreak(K) && K.find('=') == String::npos && K[0] != ';' && K[0] != '[';
 }
 
 bool Refuse() {
@@ -417,9 +423,8 @@ String ZynIniFilePath(const String& FileName) {
     return FileName;
 }
 
-DWORD GetPrivateProfileString(const char* lpAppName, const char* lpKeyName,
-                              const char* lpDefault, char* lpReturnedString, DWORD nSize,
-                              const char* lpFileName) {
+DWORD GetPrivateProfileString(const char* lpAppName, const char* lpKeyName, const char* lpDefault,
+                              char* lpReturnedString, DWORD nSize, const char* lpFileName) {
     SetLastError(ERROR_SUCCESS);
     TIniText Ini;
     const bool Read = ReadIni(lpFileName, Ini);
@@ -445,8 +450,7 @@ DWORD GetPrivateProfileString(const char* lpAppName, const char* lpKeyName,
     }
     size_t Index;
     if (Read && Ini.FindEntry(Section, Trim(lpKeyName), Index))
-        return CopyValue(Unquote(TIniText::Parse(Ini.Lines[Index]).Value), lpReturnedString,
-                         nSize);
+        return CopyValue(Unquote(TIniText::Parse(Ini.Lines[Index]).Value), lpReturnedString, nSize);
     if (Read) SetLastError(ERROR_FILE_NOT_FOUND);
     return CopyValue(TrimRight(Arg(lpDefault)), lpReturnedString, nSize);
 }
@@ -488,12 +492,11 @@ DWORD GetPrivateProfileSection(const char* lpAppName, char* lpReturnedString, DW
 }
 
 DWORD GetPrivateProfileSectionNames(char* lpszReturnBuffer, DWORD nSize, const char* lpFileName) {
-    return GetPrivateProfileString(nullptr, nullptr, nullptr, lpszReturnBuffer, nSize,
-                                   lpFileName);
+    return GetPrivateProfileString(nullptr, nullptr, nullptr, lpszReturnBuffer, nSize, lpFileName);
 }
 
-BOOL WritePrivateProfileString(const char* lpAppName, const char* lpKeyName,
-                               const char* lpString, const char* lpFileName) {
+BOOL WritePrivateProfileString(const char* lpAppName, const char* lpKeyName, const char* lpString,
+                               const char* lpFileName) {
     SetLastError(ERROR_SUCCESS);
     if (!lpAppName) {
         // Flushing: the files are written at every call already.

@@ -28,9 +28,8 @@
 // and with lpAppName null the section names, each ending in a zero, with one more zero at the
 // end. Returns the characters copied without the final zero; a value that does not fit is cut
 // and nSize - 1 returned, a list that does not fit gives nSize - 2.
-DWORD GetPrivateProfileString(const char* lpAppName, const char* lpKeyName,
-                              const char* lpDefault, char* lpReturnedString, DWORD nSize,
-                              const char* lpFileName);
+DWORD GetPrivateProfileString(const char* lpAppName, const char* lpKeyName, const char* lpDefault,
+                              char* lpReturnedString, DWORD nSize, const char* lpFileName);
 // The value read as a decimal number (digits after an optional '-'; 0 when there are none),
 // or nDefault when the entry is missing.
 UINT GetPrivateProfileInt(const char* lpAppName, const char* lpKeyName, Integer nDefault,
@@ -43,8 +42,8 @@ DWORD GetPrivateProfileSectionNames(char* lpszReturnBuffer, DWORD nSize, const c
 // the entry; lpKeyName null deletes the section. Deleting removes every entry (section) of that
 // name, so that nothing of that name is left to be read. With every argument but the file name
 // null there is nothing to flush and the call succeeds.
-BOOL WritePrivateProfileString(const char* lpAppName, const char* lpKeyName,
-                               const char* lpString, const char* lpFileName);
+BOOL WritePrivateProfileString(const char* lpAppName, const char* lpKeyName, const char* lpString,
+                               const char* lpFileName);
 // Replaces the entries of a section with lpString, a list of "Name=Value" texts each ending in
 // a zero, with one more zero at the end.
 BOOL WritePrivateProfileSection(const char* lpAppName, const char* lpString,

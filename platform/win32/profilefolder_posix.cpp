@@ -44,8 +44,8 @@ bool ZynForceFolder(const String& Folder) {
     const auto Slash = Folder.find_last_of('/');
     if (Slash != String::npos && Slash > 0 && !ZynForceFolder(Folder.substr(0, Slash)))
         return false;
-    return mkdir(Folder.c_str(), 0777) == 0 || (errno == EEXIST && stat(Folder.c_str(), &S) == 0 &&
-                                                S_ISDIR(S.st_mode));
+    return mkdir(Folder.c_str(), 0777) == 0 ||
+           (errno == EEXIST && stat(Folder.c_str(), &S) == 0 && S_ISDIR(S.st_mode));
 }
 
 UINT GetWindowsDirectory(char* lpBuffer, UINT uSize) {

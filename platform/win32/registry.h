@@ -55,7 +55,8 @@ inline constexpr REGSAM KEY_WRITE =
 inline constexpr REGSAM KEY_EXECUTE = KEY_READ;
 inline constexpr REGSAM KEY_ALL_ACCESS =
     (STANDARD_RIGHTS_ALL | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY |
-     KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY | KEY_CREATE_LINK) & ~SYNCHRONIZE;
+     KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY | KEY_CREATE_LINK) &
+    ~SYNCHRONIZE;
 
 // Options and dispositions of RegCreateKeyEx. Volatile keys are kept like the others.
 inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
@@ -81,9 +82,9 @@ LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD ulOptions, REGSAM samDe
                   PHKEY phkResult);
 // Opens a key below hKey, creating it and every missing key on the way. lpdwDisposition (may be
 // null) tells whether it was created.
-LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD Reserved, char* lpClass,
-                    DWORD dwOptions, REGSAM samDesired, const void* lpSecurityAttributes,
-                    PHKEY phkResult, DWORD* lpdwDisposition);
+LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD Reserved, char* lpClass, DWORD dwOptions,
+                    REGSAM samDesired, const void* lpSecurityAttributes, PHKEY phkResult,
+                    DWORD* lpdwDisposition);
 // Reads a value (null or "" names the default value). With lpData null only the type and the
 // size are returned; a buffer that is too small gives ERROR_MORE_DATA and the size needed.
 LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD* lpReserved, DWORD* lpType,

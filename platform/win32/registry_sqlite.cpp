@@ -45,13 +45,20 @@ struct TOpenKey {
 
 int64_t RootId(HKEY hKey) {
     switch (static_cast<uintptr_t>(hKey)) {
-        case 0x80000000u: return 1;
-        case 0x80000001u: return 2;
-        case 0x80000002u: return 3;
-        case 0x80000003u: return 4;
-        case 0x80000005u: return 6;
-        case 0x80000006u: return 7;
-        default: return 0;
+        case 0x80000000u:
+            return 1;
+        case 0x80000001u:
+            return 2;
+        case 0x80000002u:
+            return 3;
+        case 0x80000003u:
+            return 4;
+        case 0x80000005u:
+            return 6;
+        case 0x80000006u:
+            return 7;
+        default:
+            return 0;
     }
 }
 
@@ -159,10 +166,9 @@ public:
                                 Format("Registry store %s cannot be opened: its folder cannot be "
                                        "created",
                                        {File})};
-        const int Rc = sqlite3_open_v2(File.c_str(), &FDb,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                           SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int Rc = sqlite3_open_v2(
+            File.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         try {
             if (Rc != SQLITE_OK) Fail(Rc);
             sqlite3_extended_result_codes(FDb, 1);
@@ -226,8 +232,8 @@ public:
             case SQLITE_BUSY:
             case SQLITE_LOCKED:
                 Code = ERROR_BUSY;
-                Text = Format("Registry store %s stayed locked by another process: %s",
-                              {FFile, Why});
+                Text =
+                    Format("Registry store %s stayed locked by another process: %s", {FFile, Why});
                 break;
             case SQLITE_NOMEM:
                 Code = ERROR_OUTOFMEMORY;
@@ -261,9 +267,9 @@ private:
                 Exec(RootRows);
                 Exec("PRAGMA user_version=1");
             } else if (Version != SchemaVersion) {
-                throw TStoreFailure{
-                    ERROR_BADDB, Format("Registry store %s has the unknown format version %d",
-                                        {FFile, Version})};
+                throw TStoreFailure{ERROR_BADDB,
+                                    Format("Registry store %s has the unknown format version %d",
+                                           {FFile, Version})};
             }
             Exec("COMMIT");
         } catch (...) {
@@ -498,8 +504,10 @@ LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, cons
                      "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?)"
                      " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type,"
                      " data = excluded.data");
-        Q.Bind(1, Id).Bind(2, Name).Bind(3, static_cast<int64_t>(dwType)).BindBlob(4, lpData,
-                                                                                    cbData);
+        Q.Bind(1, Id)
+            .Bind(2, Name)
+            .Bind(3, static_cast<int64_t>(dwType))
+            .BindBlob(4, lpData, cbData);
         Q.Run();
         Touch(S, Id);
         return ERROR_SUCCESS;
@@ -555,8 +563,8 @@ LONG RegDeleteTree(HKEY hKey, const char* lpSubKey) {
     return DeleteKey(hKey, lpSubKey, true);
 }
 
-LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWORD*,
-                  char* lpClass, DWORD* lpcchClass, FILETIME* lpftLastWriteTime) {
+LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWORD*, char* lpClass,
+                  DWORD* lpcchClass, FILETIME* lpftLastWriteTime) {
     return Transact(false, [&](TStore& S) -> LONG {
         int64_t Id;
         if (LONG Rc = Resolve(S, hKey, KEY_ENUMERATE_SUB_KEYS, Id)) return Rc;
@@ -597,8 +605,9 @@ LONG RegQueryInfoKey(HKEY hKey, char* lpClass, DWORD* lpcchClass, DWORD*, DWORD*
     return Transact(false, [&](TStore& S) -> LONG {
         int64_t Id;
         if (LONG Rc = Resolve(S, hKey, KEY_QUERY_VALUE, Id)) return Rc;
-        TStatement K(S, "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0)"
-                        " FROM keys WHERE parent = ?");
+        TStatement K(S,
+                     "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0)"
+                     " FROM keys WHERE parent = ?");
         K.Bind(1, Id).Step();
         TStatement V(S,
                      "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0),"
@@ -651,8 +660,10 @@ bool ZynRegistryIsStoreError(LONG Code) {
         case ERROR_REGISTRY_CORRUPT:
         case ERROR_REGISTRY_IO_FAILED:
         case ERROR_BUSY:
-        case ERROR_OUTOFMEMORY: return true;
-        default: return false;
+        case ERROR_OUTOFMEMORY:
+            return true;
+        default:
+            return false;
     }
 }
 

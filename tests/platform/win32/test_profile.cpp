@@ -74,8 +74,8 @@ TEST(ProfileTest, ReadsWithTheWindowsRules) {
         const char* Key;
         String Expected;
     } Cases[] = {
-        {"main", "NAME", "Widget"},           // case-insensitive, trimmed, first match wins
-        {"Main", "Quoted", "  spaced  "},     // one pair of quotes removed
+        {"main", "NAME", "Widget"},        // case-insensitive, trimmed, first match wins
+        {"Main", "Quoted", "  spaced  "},  // one pair of quotes removed
         {"Main", "Single", "x"},
         {"Main", "Flag", ""},                 // a line without '=' is an empty entry
         {"Main", ";Hidden", "<default>"},     // comments are not entries
@@ -95,8 +95,7 @@ TEST(ProfileTest, ReadsWithTheWindowsRules) {
     DWORD N = GetPrivateProfileSectionNames(Buffer, sizeof Buffer, "test.ini");
     EXPECT_EQ(List(Buffer, N), (std::vector<String>{"Main", "other"}));
     N = GetPrivateProfileString("MAIN", nullptr, "", Buffer, sizeof Buffer, "test.ini");
-    EXPECT_EQ(List(Buffer, N),
-              (std::vector<String>{"Name", "Quoted", "Single", "Flag", "Number"}));
+    EXPECT_EQ(List(Buffer, N), (std::vector<String>{"Name", "Quoted", "Single", "Flag", "Number"}));
     N = GetPrivateProfileSection("other", Buffer, sizeof Buffer, "test.ini");
     EXPECT_EQ(List(Buffer, N), std::vector<String>{"Key=other value"});
 
@@ -166,9 +165,9 @@ TEST(ProfileTest, RefusesWhatTheFormatCannotHoldAndLosesNothing) {
         const char* Key;
         const char* Value;
     } Cases[] = {
-        {"A", "B", "two\nlines"}, {"A", "B", "cr\r"},   {"A\n[B]", "K", "v"}, {"A]", "K", "v"},
-        {"A", "K=V", "v"},        {"A", ";K", "v"},     {"A", "[K", "v"},     {"", "K", "v"},
-        {"A", "", "v"},
+        {"A", "B", "two\nlines"}, {"A", "B", "cr\r"}, {"A\n[B]", "K", "v"},
+        {"A]", "K", "v"},         {"A", "K=V", "v"},  {"A", ";K", "v"},
+        {"A", "[K", "v"},         {"", "K", "v"},     {"A", "", "v"},
     };
     for (const Case& C : Cases) {
         EXPECT_FALSE(WritePrivateProfileString(C.Section, C.Key, C.Value, "test.ini"))

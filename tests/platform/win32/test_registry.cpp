@@ -12,8 +12,8 @@ namespace {
 HKEY Create(HKEY Root, const char* Path, REGSAM Access = KEY_ALL_ACCESS) {
     HKEY Key{};
     DWORD Disposition = 0;
-    EXPECT_EQ(RegCreateKeyEx(Root, Path, 0, nullptr, REG_OPTION_NON_VOLATILE, Access, nullptr,
-                             &Key, &Disposition),
+    EXPECT_EQ(RegCreateKeyEx(Root, Path, 0, nullptr, REG_OPTION_NON_VOLATILE, Access, nullptr, &Key,
+                             &Disposition),
               ERROR_SUCCESS)
         << ZynRegistryErrorText();
     return Key;
@@ -73,8 +73,7 @@ TEST(RegistryTest, TypedValuesRoundTripAndNamesIgnoreCaseButKeepIt) {
     EXPECT_EQ(SetString(Key, "Greeting", "hello"), ERROR_SUCCESS);
     EXPECT_EQ(SetString(Key, nullptr, "the default"), ERROR_SUCCESS);
     const DWORD Number = 0xDEADBEEF;
-    EXPECT_EQ(RegSetValueEx(Key, "Number", 0, REG_DWORD, reinterpret_cast<const Byte*>(&Number),
-                            4),
+    EXPECT_EQ(RegSetValueEx(Key, "Number", 0, REG_DWORD, reinterpret_cast<const Byte*>(&Number), 4),
               ERROR_SUCCESS);
     const Byte Blob[] = {0, 1, 2, 255};
     EXPECT_EQ(RegSetValueEx(Key, "Blob", 0, REG_BINARY, Blob, 4), ERROR_SUCCESS);
@@ -88,9 +87,9 @@ TEST(RegistryTest, TypedValuesRoundTripAndNamesIgnoreCaseButKeepIt) {
     EXPECT_EQ(QueryString(Again, "GREETING"), "hello");
     EXPECT_EQ(QueryString(Again, ""), "the default");
     DWORD Type = 0, Got = 0, Size = 4;
-    EXPECT_EQ(RegQueryValueEx(Again, "number", nullptr, &Type, reinterpret_cast<Byte*>(&Got),
-                              &Size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueEx(Again, "number", nullptr, &Type, reinterpret_cast<Byte*>(&Got), &Size),
+        ERROR_SUCCESS);
     EXPECT_EQ(Type, REG_DWORD);
     EXPECT_EQ(Got, Number);
     // Size query, a buffer too small, and the exact bytes of binary data.
@@ -108,8 +107,7 @@ TEST(RegistryTest, TypedValuesRoundTripAndNamesIgnoreCaseButKeepIt) {
     Size = 10;
     EXPECT_EQ(RegQueryValueEx(Again, "Empty", nullptr, &Type, Read, &Size), ERROR_SUCCESS);
     EXPECT_EQ(Size, 0u);
-    EXPECT_EQ(RegQueryValueEx(Again, "Nothing", nullptr, &Type, Read, &Size),
-              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueEx(Again, "Nothing", nullptr, &Type, Read, &Size), ERROR_FILE_NOT_FOUND);
 
     // Keys enumerate alphabetically, values in the order they were created, names as written.
     EXPECT_EQ(KeyNames(HKEY_CURRENT_USER), std::vector<String>{"Software"});
@@ -119,8 +117,8 @@ TEST(RegistryTest, TypedValuesRoundTripAndNamesIgnoreCaseButKeepIt) {
     EXPECT_EQ(KeyNames(Parent), (std::vector<String>{"Alpha", "beta", "Tool"}));
     EXPECT_EQ(ValueNames(Again), (std::vector<String>{"Greeting", "", "Number", "Blob", "Empty"}));
     DWORD SubKeys, MaxSub, Values, MaxName, MaxData;
-    EXPECT_EQ(RegQueryInfoKey(Again, nullptr, nullptr, nullptr, &SubKeys, &MaxSub, nullptr,
-                              &Values, &MaxName, &MaxData, nullptr, nullptr),
+    EXPECT_EQ(RegQueryInfoKey(Again, nullptr, nullptr, nullptr, &SubKeys, &MaxSub, nullptr, &Values,
+                              &MaxName, &MaxData, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(SubKeys, 0u);
     EXPECT_EQ(Values, 5u);
@@ -221,8 +219,8 @@ TEST(RegistryTest, DamagedStoreIsReportedAndNeverReplaced) {
     std::ofstream(File, std::ios::binary) << Garbage;
 
     HKEY Key{};
-    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software", 0, nullptr, 0, KEY_ALL_ACCESS,
-                             nullptr, &Key, nullptr),
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                             &Key, nullptr),
               ERROR_BADDB);
     EXPECT_NE(ZynRegistryErrorText().find(File), String::npos) << ZynRegistryErrorText();
     EXPECT_NE(ZynRegistryErrorText().find("damaged"), String::npos);
