@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/classes/published.h"
+#include "platform/classes/registry.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
@@ -11,6 +12,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/scktcomp.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/contenttypes.h"
 #include "platform/win32/timezone.h"
 
 namespace {
@@ -174,8 +176,15 @@ namespace {
 
 // The "Content type" value of the registry's key for an extension ("" when there is none).
 String RegisteredContentType(const String& Extension) {
-    (void)Extension;
-    return String();
+    if (Extension.empty()) return String();
+    ZynSeedContentTypes();
+    TRegistry Registry(KEY_READ);
+    Registry.SetRootKey(HKEY_CLASSES_ROOT);
+    if (!Registry.KeyExists(Extension) || !Registry.OpenKey(Extension, false)) return String();
+    String Type;
+    if (Registry.ValueExists("Content type")) Type = Registry.ReadString("Content type");
+    Registry.CloseKey();
+    return Type;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "mail/zynmailuue.h"
 #include "mail/zyntiemails.h"
+#include "platform/classes/registry.h"
 #include "platform/vcl/forms.h"
 #include "tests/mail/mailtest.h"
 #include "tests/mail/scripted.h"
@@ -298,4 +299,35 @@ TEST(Pop3Test, ScriptedFailuresAndSplitReplies) {
             EXPECT_EQ(F.Message(0)->GetMessage()->GetText(), C.Body);
         }
     }
+}
+
+TEST(AttachmentTest, MimeTypesComeFromTheRegistry) {
+    TZYNMessage Message(nullptr);
+    TZYNAttachments* Attachments = Message.GetAttachments();
+    EXPECT_EQ(Attachments->GetMimetype("/x/report.PDF"), "application/pdf");
+    EXPECT_EQ(Attachments->GetMimetype("photo.jpg"), "image/jpeg");
+    EXPECT_EQ(Attachments->GetMimetype("archive.tar.gz"), "application/gzip");
+    EXPECT_EQ(Attachments->GetMimetype("noextension"), "application/octet-stream");
+    EXPECT_EQ(Attachments->GetMimetype("strange.zzq"), "application/octet-stream");
+    // A type the registry holds already is kept, and a new one is used.
+    TRegistry Registry;
+    Registry.SetRootKey(HKEY_CLASSES_ROOT);
+    ASSERT_TRUE(Registry.OpenKey(".zzq", true));
+    Registry.WriteString("Content type", "application/x-zzq");
+    Registry.CloseKey();
+    EXPECT_EQ(Attachments->GetMimetype("strange.zzq"), "application/x-zzq");
+    TZYNAttachment* A = Attachments->Add("/tmp/some/notes.txt");
+    EXPECT_EQ(A->GetFileName(), "notes.txt");
+    EXPECT_EQ(A->GetPhysFile(), "/tmp/some/notes.txt");
+    EXPECT_EQ(A->GetMimeType(), "text/plain");
+    EXPECT_EQ(A->GetDisplayName(), "Attachment");
+    // Cleaning attachment names.
+    const std::pair<const char*, const char*> Names[] = {{"../../etc/passwd", "....etcpasswd"},
+                                                         {"C:\\a\\b:c*?.txt", "Cabc.txt"},
+                                                         {"..", "_Cosa_"},
+                                                         {"", "_Cosa_"},
+                                                         {"<|>\"", "_Cosa_"},
+                                                         {"ok name.pdf", "ok name.pdf"},
+                                                         {"line\r\nbreak", "linebreak"}};
+    for (auto [In, Out] : Names) EXPECT_EQ(ZYNCleanAttachmentName(In), Out) << In;
 }
