@@ -92,14 +92,6 @@ int UUValue(unsigned char C) {
     return -1;
 }
 
-bool SMTPReplyComplete(const String& Reply) {
-    if (Reply.size() < 2 || Reply.compare(Reply.size() - 2, 2, "\r\n") != 0) return false;
-    // The last line of a multi-line reply has a blank after its code, the others a hyphen.
-    const size_t Start = Reply.rfind("\r\n", Reply.size() - 3);
-    const size_t LineStart = Start == String::npos ? 0 : Start + 2;
-    return !(Reply.size() - 2 - LineStart >= 4 && Reply[LineStart + 3] == '-');
-}
-
 bool POP3ChunkComplete(const String& Chunk) {
     return Chunk.find("\r\n") != String::npos;
 }
@@ -469,16 +461,28 @@ TZYNSMTPMail::TZYNSMTPMail(TComponent* AOwner)
 
 TZYNSMTPMail::~TZYNSMTPMail() = default;
 
+bool TZYNSMTPMail::ReplyComplete(const String& Reply) {
+    if (Reply.size() < 2 || Reply.compare(Reply.size() - 2, 2, "\r\n") != 0) return false;
+    // The last line of a multi-line reply has a blank after its code, the others a hyphen.
+    const size_t Start = Reply.size() >= 3 ? Reply.rfind("\r\n", Reply.size() - 3) : String::npos;
+    const size_t LineStart = Start == String::npos ? 0 : Start + 2;
+    return !(Reply.size() - 2 - LineStart >= 4 && Reply[LineStart + 3] == '-');
+}
+
+String TZYNSMTPMail::ParseReply(const String& Reply, String& Code, String& Text) {
+    String Result = Reply;
+    // Two lines in one read: the second one is the answer to the last command.
+    const Integer P = Pos("\r\n", Result);
+    if (P > 0 && P + 2 < Length(Result)) Result = Copy(Result, P + 2, 64);
+    Code = UpperCase(Trim(Copy(Result, 1, 3)));
+    Text = Trim(Copy(Result, 4, 64));
+    return Result;
+}
+
 String TZYNSMTPMail::GetSocketText() {
     if (!HasConnection()) return String();
-    String Reply = ReadReply(SMTPReplyComplete);
-    // Two lines in one read: the second one is the answer to the last command.
-    const Integer P = Pos("\r\n", Reply);
-    if (P > 0 && P + 2 < Length(Reply)) Reply = Copy(Reply, P + 2, 64);
-    if (!Reply.empty() || !FAborted) {
-        FLastCode = UpperCase(Trim(Copy(Reply, 1, 3)));
-        FLastText = Trim(Copy(Reply, 4, 64));
-    }
+    String Reply = ReadReply(ReplyComplete);
+    if (!Reply.empty() || !FAborted) Reply = ParseReply(Reply, FLastCode, FLastText);
     ServerMessage();
     Application->ProcessMessages();
     return Reply;
@@ -798,14 +802,16 @@ String TZYNPOPMail::GetSocketText() {
         return String();
     }
     const String Chunk = ReadReply(POP3ChunkComplete);
-    if (!Chunk.empty() || !FAborted) {
-        FLastCode = UpperCase(Trim(Copy(Chunk, 1, 4)));
-        const Integer P = Pos("\r\n", Chunk);
-        FLastText = P > 0 ? Trim(Copy(Chunk, 5, P - 5)) : String();
-    }
+    if (!Chunk.empty() || !FAborted) ParseReply(Chunk, FLastCode, FLastText);
     FLastWasError = FLastCode == "-ERR" || Chunk.empty();
     ServerMessage();
     return Chunk;
+}
+
+void TZYNPOPMail::ParseReply(const String& Chunk, String& Code, String& Text) {
+    Code = UpperCase(Trim(Copy(Chunk, 1, 4)));
+    const Integer P = Pos("\r\n", Chunk);
+    Text = P > 0 ? Trim(Copy(Chunk, 5, P - 5)) : String();
 }
 
 void TZYNPOPMail::Connect(const String& Host, Integer Port, Integer TimeOut) {

@@ -283,6 +283,11 @@ public:
     String GetSocketText() override;
     bool SendMessage(TZYNMessage* Message);
     bool Connected() const { return FConnected; }
+    // Whether Reply holds a whole reply: complete lines, the last one not a continuation line.
+    static bool ReplyComplete(const String& Reply);
+    // The reply that counts (the line after the first when a read brought two), with its code
+    // and text.
+    static String ParseReply(const String& Reply, String& Code, String& Text);
 
     // The lines sent after DATA, or nullptr when a failure cancelled the encoding.
     std::unique_ptr<TStringList> InitializeMessage(TZYNMessage* Message);
@@ -337,6 +342,8 @@ public:
     bool Execute() override;
     void Connect(const String& Host, Integer Port, Integer TimeOut) override;
     String GetSocketText() override;
+    // The status word ("+OK", "-ERR") and the text of the status line a chunk starts with.
+    static void ParseReply(const String& Chunk, String& Code, String& Text);
     bool Login();
     Word Init();
     Integer RetrieveMessages();
