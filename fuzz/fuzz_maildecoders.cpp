@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                 Pop.UUDecode(A);
             else
                 Pop.Base64Decode(A);
-            // Four characters carry at most three bytes.
-            if (A->GetData()->GetSize() > static_cast<Int64>(Text.size())) __builtin_trap();
+            // Four base64 characters carry at most three bytes; a UU line at most 45.
+            const Int64 Bound = (Data[0] & 0x80) ? 45LL * A->GetEncoded()->GetCount()
+                                                 : static_cast<Int64>(Text.size());
+            if (A->GetData()->GetSize() > Bound) __builtin_trap();
             break;
         }
         default: {
