@@ -133,8 +133,11 @@ void BM_RetrievePlainSocket(benchmark::State& State) {
         TWinSocketStream Stream(Client.GetSocket(), 5000);
         std::vector<char> Buffer(1 << 16);
         String Got;
-        auto ReadUntil = [&](const char* End) {
-            while (Got.find(End) == String::npos) {
+        // Looks for the end only in what came last (and the few bytes before it).
+        auto ReadUntil = [&](const String& End) {
+            size_t From = 0;
+            while (Got.find(End, From) == String::npos) {
+                From = Got.size() >= End.size() ? Got.size() - End.size() : 0;
                 const Integer N = Stream.Read(Buffer.data(), static_cast<Integer>(Buffer.size()));
                 if (N <= 0) return;
                 Got.append(Buffer.data(), static_cast<size_t>(N));

@@ -1,6 +1,7 @@
 #include "mail/zynmailuue.h"
 
 #include <array>
+#include <cstring>
 
 #include "mail/zynmailconst.h"
 #include "platform/classes/streams.h"
@@ -57,37 +58,52 @@ String Encode(const String& In, const String& FileName, TFamily Family, bool Fra
     const bool HasLength = Family != fBase64;
     const size_t LineBytes = HasLength ? 45 : 57;
     const size_t N = In.size();
+    const size_t BreakLength = std::strlen(LineBreak);
     const auto* Bytes = reinterpret_cast<const unsigned char*>(In.data());
 
-    String Out;
-    Out.reserve(N / 3 * 4 + N / LineBytes * 4 + FileName.size() + 64);
+    String Head;
+    if (Framing)
+        Head = Format(HasLength ? "begin %.4d %s" : "begin-base64 %.4d %s",
+                      {ZYNUUFileMode, ExtractFileName(FileName)}) +
+               LineBreak;
+    // The whole text is written into one buffer sized for the longest result.
+    String Out(Head.size() + (N / 3 + 1) * 4 + (N / LineBytes + 2) * (1 + BreakLength) + 8, '\0');
+    char* P = Out.data();
+    auto Put = [&](const char* S, size_t Length) {
+        std::memcpy(P, S, Length);
+        P += Length;
+    };
     auto Group = [&](size_t I, size_t Count) {
         const unsigned B1 = Bytes[I], B2 = Count > 1 ? Bytes[I + 1] : 0,
                        B3 = Count > 2 ? Bytes[I + 2] : 0;
-        Out += Table[B1 >> 2];
-        Out += Table[((B1 & 3) << 4) | (B2 >> 4)];
-        if (Count > 1) Out += Table[((B2 & 15) << 2) | (B3 >> 6)];
-        if (Count > 2) Out += Table[B3 & 63];
+        *P++ = Table[B1 >> 2];
+        *P++ = Table[((B1 & 3) << 4) | (B2 >> 4)];
+        if (Count > 1) *P++ = Table[((B2 & 15) << 2) | (B3 >> 6)];
+        if (Count > 2) *P++ = Table[B3 & 63];
     };
 
     Report(Progress, 0, N);
-    if (Framing) {
-        Out += Format(HasLength ? "begin %.4d %s" : "begin-base64 %.4d %s",
-                      {ZYNUUFileMode, ExtractFileName(FileName)});
-        Out += LineBreak;
-    }
+    Put(Head.data(), Head.size());
     size_t I = 0;
     for (; N - I >= LineBytes; I += LineBytes) {
-        if (HasLength) Out += Table[LineBytes];
-        for (size_t G = I; G < I + LineBytes; G += 3) Group(G, 3);
+        if (HasLength) *P++ = Table[LineBytes];
+        for (size_t G = I; G < I + LineBytes; G += 3) {
+            const unsigned B1 = Bytes[G], B2 = Bytes[G + 1], B3 = Bytes[G + 2];
+            P[0] = Table[B1 >> 2];
+            P[1] = Table[((B1 & 3) << 4) | (B2 >> 4)];
+            P[2] = Table[((B2 & 15) << 2) | (B3 >> 6)];
+            P[3] = Table[B3 & 63];
+            P += 4;
+        }
         Report(Progress, I + LineBytes, N);
-        Out += LineBreak;
+        Put(LineBreak, BreakLength);
     }
-    if (HasLength) Out += Table[N - I];
+    if (HasLength) *P++ = Table[N - I];
     for (; I < N; I += 3) Group(I, std::min<size_t>(3, N - I));
-    Out += LineBreak;
-    if (Framing) Out += "end";
-    Out += LineBreak;
+    Put(LineBreak, BreakLength);
+    if (Framing) Put("end", 3);
+    Put(LineBreak, BreakLength);
+    Out.resize(static_cast<size_t>(P - Out.data()));
     return Out;
 }
 
