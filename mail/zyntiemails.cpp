@@ -326,13 +326,17 @@ void TZYNMailHost::SendSocketText(const String& Text) {
     if (HasConnection()) FStream->Write(Text.data(), Length(Text));
 }
 
+void TZYNMailHost::CloseConnection() {
+    if (FSocket && FSocket->GetActive()) FSocket->Close();
+    RetireStream();
+    FConnected = false;
+    FBusy = false;
+}
+
 void TZYNMailHost::Disconnect() {
     if (!FConnected) return;
     if (FAborted) {
-        if (FSocket && FSocket->GetActive()) FSocket->Close();
-        RetireStream();
-        FConnected = false;
-        FBusy = false;
+        CloseConnection();
         return;
     }
     try {
@@ -343,16 +347,10 @@ void TZYNMailHost::Disconnect() {
                 HandleServerResponse(FLastCode, FLastText, true);
         }
     } catch (...) {
-        if (FSocket && FSocket->GetActive()) FSocket->Close();
-        RetireStream();
-        FConnected = false;
-        FBusy = false;
+        CloseConnection();
         throw;
     }
-    if (FSocket && FSocket->GetActive()) FSocket->Close();
-    RetireStream();
-    FConnected = false;
-    FBusy = false;
+    CloseConnection();
 }
 
 String TZYNMailHost::ReadReply(const std::function<bool(const String&)>& Complete) {

@@ -255,6 +255,8 @@ private:
     // Streams closed during a session are kept until it ends: a failure may be reported from
     // inside a call on the stream itself.
     void RetireStream();
+    // Closes the socket and the stream and clears Connected and Busy.
+    void CloseConnection();
     void EndSession();
 
     std::unique_ptr<TZYNMessages> FMessages;
