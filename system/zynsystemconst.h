@@ -2,10 +2,19 @@
 #pragma once
 
 // The caption every system component shows as its About text.
-inline constexpr const char* sZYNSystemCaption = "ZYN System Components for the desktop, version 1.0";
+inline constexpr const char* sZYNSystemCaption =
+    "ZYN System Components for the desktop, version 1.0";
 
 inline constexpr const char* sZYNOwnerNeedsWinControl =
     "%0:s needs to reside on a TWinControl descendant.";
 inline constexpr const char* sZYNOnePerForm = "You can have only one %0:s component on each form.";
 inline constexpr const char* sZYNOnePerProject =
     "You can have only one %0:s component in each project and it must reside on the mainform.";
+
+// The data store's default settings: the registry path below the root, the section, the INI
+// file (a name without a folder lives in the Windows directory) and the password word that
+// WriteCrypt appends before scrambling.
+inline constexpr const char* sZYNDefaultRegistryPath = "\\Software\\Company\\Product";
+inline constexpr const char* sZYNDefaultSection = "MySection";
+inline constexpr const char* sZYNDefaultIniFile = "MyFile.ini";
+inline constexpr const char* sZYNDefaultPassword = "Treasure";

@@ -1,6 +1,7 @@
 // Streams: TStream and its handle, file, memory and string streams.
 #pragma once
 
+#include "platform/rtl/files.h"
 #include "platform/rtl/object.h"
 #include "platform/rtl/types.h"
 
@@ -11,16 +12,8 @@ inline constexpr Word soFromBeginning = 0;
 inline constexpr Word soFromCurrent = 1;
 inline constexpr Word soFromEnd = 2;
 
-// TFileStream open modes (low bits) and share modes (bits 4 to 6).
-inline constexpr Word fmCreate = 0xFFFF;
-inline constexpr Word fmOpenRead = 0x0000;
-inline constexpr Word fmOpenWrite = 0x0001;
-inline constexpr Word fmOpenReadWrite = 0x0002;
-inline constexpr Word fmShareCompat = 0x0000;
-inline constexpr Word fmShareExclusive = 0x0010;
-inline constexpr Word fmShareDenyWrite = 0x0020;
-inline constexpr Word fmShareDenyRead = 0x0030;
-inline constexpr Word fmShareDenyNone = 0x0040;
+// The TFileStream open modes (low bits) and share modes (bits 4 to 6) are the file-handle
+// modes of files.h.
 
 class TStream : public TObject {
 public:

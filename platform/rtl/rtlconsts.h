@@ -50,3 +50,9 @@ inline constexpr const char* SUnresolvedReference = "Unresolved reference to %s"
 
 inline constexpr const char* SThreadCreateError = "Thread creation error: %s";
 inline constexpr const char* SThreadError = "Thread Error: %s (%d)";
+
+inline constexpr const char* SRegCreateFailed = "Failed to create key %s";
+inline constexpr const char* SRegGetDataFailed = "Failed to get data for '%s'";
+inline constexpr const char* SRegSetDataFailed = "Failed to set data for '%s'";
+inline constexpr const char* SInvalidRegType = "Invalid data type for '%s'";
+inline constexpr const char* SIniFileWriteError = "Unable to write to %s";

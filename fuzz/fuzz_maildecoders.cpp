@@ -1,0 +1,38 @@
+// The base64 and UU decoders of the mail session and of the file coder, on arbitrary text.
+#include <cstddef>
+#include <cstdint>
+
+#include "mail/zynmailuue.h"
+#include "mail/zyntiemails.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    if (Size == 0) return 0;
+    const String Text(reinterpret_cast<const char*>(Data) + 1, Size - 1);
+    switch (Data[0] % 3) {
+        case 0: {
+            TZYNPOPMail Pop(nullptr);
+            TZYNMessage* M = Pop.GetMessages()->Add();
+            TZYNAttachment* A = M->GetAttachments()->Add("x");
+            A->GetEncoded()->SetText(Text);
+            if (Data[0] & 0x80)
+                Pop.UUDecode(A);
+            else
+                Pop.Base64Decode(A);
+            // Four base64 characters carry at most three bytes; a UU line at most 45.
+            const Int64 Bound = (Data[0] & 0x80) ? 45LL * A->GetEncoded()->GetCount()
+                                                 : static_cast<Int64>(Text.size());
+            if (A->GetData()->GetSize() > Bound) __builtin_trap();
+            break;
+        }
+        default: {
+            const TAlgorithm Decoders[] = {uudecode, xxdecode, base64decode};
+            try {
+                const String Out = ZYNTransformBytes(Text, "dir/in", Decoders[Data[0] / 3 % 3],
+                                                     true, CRLF, nullptr);
+                if (Out.size() > Text.size()) __builtin_trap();
+            } catch (const EUUCode&) {
+            }
+        }
+    }
+    return 0;
+}
