@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/rtl/types.h"
+#include "platform/win32/winerror.h"
 
 inline constexpr Char PathDelim = '/';
 inline constexpr Char DriveDelim = '/';
@@ -25,11 +26,7 @@ inline constexpr Integer faArchive = 0x20;
 inline constexpr Integer faSymLink = 0x40;
 inline constexpr Integer faAnyFile = 0x3F;
 
-// Error codes returned by FindFirst, FindNext and FileSetAttr (the platform's numbers).
-inline constexpr Integer ERROR_FILE_NOT_FOUND = 2;
-inline constexpr Integer ERROR_PATH_NOT_FOUND = 3;
-inline constexpr Integer ERROR_ACCESS_DENIED = 5;
-inline constexpr Integer ERROR_NO_MORE_FILES = 18;
+// FindFirst, FindNext and FileSetAttr return the system's error codes (winerror.h).
 
 String ExtractFilePath(const String& FileName);  // up to and with the last '/'
 String ExtractFileDir(const String& FileName);   // the same without the last '/' (except "/")
