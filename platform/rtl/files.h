@@ -26,7 +26,8 @@ inline constexpr Integer faArchive = 0x20;
 inline constexpr Integer faSymLink = 0x40;
 inline constexpr Integer faAnyFile = 0x3F;
 
-// FindFirst, FindNext and FileSetAttr return the system's error codes (winerror.h).
+// FindFirst, FindNext and FileSetAttr return the platform's error codes (winerror.h):
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_NO_MORE_FILES.
 
 String ExtractFilePath(const String& FileName);  // up to and with the last '/'
 String ExtractFileDir(const String& FileName);   // the same without the last '/' (except "/")

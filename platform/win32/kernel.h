@@ -26,9 +26,6 @@ inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 inline constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 
 
-DWORD GetLastError();
-void SetLastError(DWORD dwErrCode);
-
 // Closes a handle; the object goes when its last handle is closed.
 BOOL CloseHandle(HANDLE hObject);
 // WAIT_OBJECT_0 when signalled, WAIT_TIMEOUT, or WAIT_FAILED (GetLastError says why).

@@ -12,8 +12,6 @@
 
 namespace {
 
-thread_local DWORD LastError = ERROR_SUCCESS;
-
 struct TSlot {
     std::shared_ptr<TKernelObject> Object;
     uint32_t Generation = 0;
@@ -51,9 +49,6 @@ int Remaining(DWORD Milliseconds, TClock::time_point Deadline) {
 }
 
 }  // namespace
-
-DWORD GetLastError() { return LastError; }
-void SetLastError(DWORD dwErrCode) { LastError = dwErrCode; }
 
 void ZynSetLastErrorFromErrno(int Errno) {
     switch (Errno) {

@@ -13,3 +13,10 @@ using LRESULT = intptr_t;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
+
+// A moment as 100-nanosecond intervals since 1601-01-01 (UTC), split in two halves.
+struct FILETIME {
+    uint32_t dwLowDateTime;
+    uint32_t dwHighDateTime;
+};
+using PFILETIME = FILETIME*;

@@ -1,18 +1,50 @@
-// The system's error codes (GetLastError, the registry functions, FindFirst).
+// Error codes of the OS model and the calling thread's last error, with the platform's numbers
+// so that code written against the platform compares them as it always did.
 #pragma once
 
-#include "platform/win32/windef.h"
+#include "platform/rtl/types.h"
 
-inline constexpr DWORD ERROR_SUCCESS = 0;
-inline constexpr DWORD ERROR_INVALID_FUNCTION = 1;
-inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
-inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
-inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
-inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
-inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
-inline constexpr DWORD ERROR_BAD_FORMAT = 11;
-inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
-inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-inline constexpr DWORD ERROR_BROKEN_PIPE = 109;
-inline constexpr DWORD ERROR_NO_DATA = 232;
-inline constexpr DWORD ERROR_DIRECTORY = 267;
+inline constexpr Integer ERROR_SUCCESS = 0;
+inline constexpr Integer NO_ERROR = 0;
+inline constexpr Integer ERROR_INVALID_FUNCTION = 1;
+inline constexpr Integer ERROR_FILE_NOT_FOUND = 2;
+inline constexpr Integer ERROR_PATH_NOT_FOUND = 3;
+inline constexpr Integer ERROR_ACCESS_DENIED = 5;
+inline constexpr Integer ERROR_INVALID_HANDLE = 6;
+inline constexpr Integer ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr Integer ERROR_BAD_FORMAT = 11;
+inline constexpr Integer ERROR_INVALID_DATA = 13;
+inline constexpr Integer ERROR_OUTOFMEMORY = 14;
+inline constexpr Integer ERROR_NO_MORE_FILES = 18;
+inline constexpr Integer ERROR_WRITE_FAULT = 29;
+inline constexpr Integer ERROR_READ_FAULT = 30;
+inline constexpr Integer ERROR_SHARING_VIOLATION = 32;
+inline constexpr Integer ERROR_HANDLE_DISK_FULL = 39;
+inline constexpr Integer ERROR_INVALID_PARAMETER = 87;
+inline constexpr Integer ERROR_BROKEN_PIPE = 109;
+inline constexpr Integer ERROR_DISK_FULL = 112;
+inline constexpr Integer ERROR_INSUFFICIENT_BUFFER = 122;
+inline constexpr Integer ERROR_INVALID_NAME = 123;
+inline constexpr Integer ERROR_BAD_PATHNAME = 161;
+inline constexpr Integer ERROR_BUSY = 170;
+inline constexpr Integer ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr Integer ERROR_NO_DATA = 232;
+inline constexpr Integer ERROR_MORE_DATA = 234;
+inline constexpr Integer ERROR_NO_MORE_ITEMS = 259;
+inline constexpr Integer ERROR_DIRECTORY = 267;
+inline constexpr Integer ERROR_BADDB = 1009;
+inline constexpr Integer ERROR_BADKEY = 1010;
+inline constexpr Integer ERROR_CANTOPEN = 1011;
+inline constexpr Integer ERROR_CANTREAD = 1012;
+inline constexpr Integer ERROR_CANTWRITE = 1013;
+inline constexpr Integer ERROR_REGISTRY_CORRUPT = 1015;
+inline constexpr Integer ERROR_REGISTRY_IO_FAILED = 1016;
+inline constexpr Integer ERROR_KEY_DELETED = 1018;
+inline constexpr Integer ERROR_CHILD_MUST_BE_VOLATILE = 1021;
+
+// The last error of the calling thread, as the model's functions leave it.
+DWORD GetLastError();
+void SetLastError(DWORD dwErrCode);
+
+// The platform's text for an error code ("The system cannot find the file specified.").
+String SysErrorMessage(Integer ErrorCode);
