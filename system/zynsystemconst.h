@@ -9,3 +9,11 @@ inline constexpr const char* sZYNOwnerNeedsWinControl =
 inline constexpr const char* sZYNOnePerForm = "You can have only one %0:s component on each form.";
 inline constexpr const char* sZYNOnePerProject =
     "You can have only one %0:s component in each project and it must reside on the mainform.";
+
+// Command pipe.
+inline constexpr const char* sZYNCouldNotCreateProcess = "Could not created new process";
+
+// Disk monitor.
+inline constexpr const char* sZYNMonitoring = "Monitoring [";
+inline constexpr const char* sZYNMonitoringEnd = "]";
+inline constexpr const char* sZYNLocationNotMonitored = "Location not monitored";

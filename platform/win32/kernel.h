@@ -34,6 +34,9 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
                              DWORD dwMilliseconds);
 
+// The calling thread's system id (the main thread's is the process id).
+DWORD GetCurrentThreadId();
+
 void Sleep(DWORD dwMilliseconds);
 // Not alertable here: nothing queues calls to a thread, so the result is always 0.
 DWORD SleepEx(DWORD dwMilliseconds, BOOL bAlertable);

@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -145,7 +146,8 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
         std::vector<pollfd> Fds;
         for (DWORD I = 0; I < nCount; ++I)
             if (!Done[I] && Objects[I]->WaitFd() >= 0)
-                Fds.push_back(pollfd{Objects[I]->WaitFd(), POLLIN, 0});
+                Fds.push_back(pollfd{Objects[I]->WaitFd(),
+                                     short(Objects[I]->WaitsForWrite() ? POLLOUT : POLLIN), 0});
         if (Fds.empty()) {
             // Nothing to poll (an object without a descriptor): look again shortly.
             std::this_thread::sleep_for(std::chrono::milliseconds(Timeout < 0 ? 10 : std::min(Timeout, 10)));
@@ -161,6 +163,8 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
 }
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
 
 void Sleep(DWORD dwMilliseconds) { SleepEx(dwMilliseconds, FALSE); }
 

@@ -12,6 +12,8 @@ public:
     // A descriptor that polls readable when the object may have become signalled, or -1 when
     // the object cannot be waited on.
     virtual int WaitFd() const = 0;
+    // Whether the descriptor is polled for room to write instead of for data to read.
+    virtual bool WaitsForWrite() const { return false; }
     // Whether the object is signalled now; called after WaitFd polled readable (and before
     // waiting, so an object already signalled is seen at once). May consume the events that
     // made the descriptor readable.

@@ -68,7 +68,10 @@ BOOL PeekNamedPipe(HANDLE hNamedPipe, void* lpBuffer, DWORD nBufferSize, DWORD* 
 // Blocks until at least one byte (or the end) is there; FALSE with ERROR_BROKEN_PIPE at the end.
 BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead,
               DWORD* lpNumberOfBytesRead, void* lpOverlapped);
-// Writes every byte; FALSE with ERROR_NO_DATA when the reader has gone.
+// Writes every byte; FALSE with ERROR_NO_DATA when the reader has gone. Waiting on a pipe's
+// write end returns when the pipe has room for PIPE_BUF (ZYN_PIPE_ATOMIC) bytes, which a
+// write of that size then takes without blocking.
+inline constexpr DWORD ZYN_PIPE_ATOMIC = 4096;
 BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite,
                DWORD* lpNumberOfBytesWritten, void* lpOverlapped);
 

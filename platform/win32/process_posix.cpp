@@ -32,12 +32,14 @@ class TPipeEnd : public TKernelObject {
 public:
     TPipeEnd(int Fd, bool ReadEnd) : FFd(Fd), FReadEnd(ReadEnd) {}
     ~TPipeEnd() override { close(FFd); }
-    int WaitFd() const override { return FReadEnd ? FFd : -1; }
+    // A read end is signalled when data (or the writer's end) is there, a write end when the
+    // pipe has room for at least PIPE_BUF bytes.
+    int WaitFd() const override { return FFd; }
+    bool WaitsForWrite() const override { return !FReadEnd; }
     bool IsSignalled() override {
-        if (!FReadEnd) return true;
         std::lock_guard<std::mutex> Guard(FLock);
-        if (!FPeeked.empty()) return true;
-        pollfd P{FFd, POLLIN, 0};
+        if (FReadEnd && !FPeeked.empty()) return true;
+        pollfd P{FFd, short(FReadEnd ? POLLIN : POLLOUT), 0};
         return poll(&P, 1, 0) > 0;
     }
     int Fd() const { return FFd; }
