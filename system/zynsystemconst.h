@@ -18,3 +18,17 @@ inline constexpr const char* sZYNDefaultRegistryPath = "\\Software\\Company\\Pro
 inline constexpr const char* sZYNDefaultSection = "MySection";
 inline constexpr const char* sZYNDefaultIniFile = "MyFile.ini";
 inline constexpr const char* sZYNDefaultPassword = "Treasure";
+
+// Command pipe.
+inline constexpr const char* sZYNCouldNotCreateProcess = "Could not created new process";
+
+// Disk monitor.
+inline constexpr const char* sZYNMonitoring = "Monitoring [";
+inline constexpr const char* sZYNMonitoringEnd = "]";
+inline constexpr const char* sZYNLocationNotMonitored = "Location not monitored";
+
+// Scheduler.
+inline constexpr const char* sZYNScheduleDateTime = "On the %0:s at %1:s";
+inline constexpr const char* sZYNScheduleEveryDay = "Every day at %0:s";
+inline constexpr const char* sZYNScheduleDate = "On the %0:s";
+inline constexpr const char* sZYNScheduleNone = "No time scheduled";

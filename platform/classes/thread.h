@@ -20,10 +20,11 @@
 #include <thread>
 
 #include "platform/classes/events.h"
+#include "platform/classes/typinfo.h"
 #include "platform/rtl/object.h"
 #include "platform/rtl/types.h"
 
-enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+ZYN_ENUM(TThreadPriority, tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical);
 
 enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError };
 
