@@ -47,7 +47,7 @@ bool TCustomIniFile::SectionExists(const String& Section) {
 Integer TCustomIniFile::ReadInteger(const String& Section, const String& Ident, Integer Default) {
     String IntStr = ReadString(Section, Ident, "");
     if (Length(IntStr) > 2 && IntStr[0] == '0' && (IntStr[1] == 'X' || IntStr[1] == 'x'))
-        IntStr = "$" + Copy(IntStr, 3, Length(IntStr));
+        IntStr.replace(0, 2, 1, '$');  // "0x1F" reads as the class library's "$1F"
     return StrToIntDef(IntStr, Default);
 }
 
