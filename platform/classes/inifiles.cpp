@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/classes/sectionvalues.h"
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
@@ -115,18 +116,7 @@ void TCustomIniFile::WriteTime(const String& Section, const String& Name, TDateT
 }
 
 void TCustomIniFile::ReadSectionValues(const String& Section, TStrings* Strings) {
-    TStringList Names;
-    ReadSection(Section, &Names);
-    Strings->BeginUpdate();
-    try {
-        Strings->Clear();
-        for (Integer I = 0; I < Names.GetCount(); ++I)
-            Strings->Add(Names.Get(I) + "=" + ReadString(Section, Names.Get(I), ""));
-    } catch (...) {
-        Strings->EndUpdate();
-        throw;
-    }
-    Strings->EndUpdate();
+    ReadSectionValuesOf(*this, Section, Strings);
 }
 
 bool TCustomIniFile::ValueExists(const String& Section, const String& Ident) {

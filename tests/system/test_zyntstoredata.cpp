@@ -14,15 +14,9 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/win32/profilefolder.h"
 #include "system/zyntstoredata.h"
+#include "tests/helpers/filetext.h"
 
 namespace {
-
-String FileText(const String& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
 
 // The raw text the registry holds for a value of the default location, or "<missing>".
 String RegistryText(const String& Ident, HKEY Root = HKEY_CURRENT_USER,
