@@ -260,6 +260,25 @@ TEST(StoreDataMediaTest, AStoredDateThatIsNoDateRaises) {
     EXPECT_THROW(Store.ReadColor("Colour", clRed), EConvertError);
 }
 
+TEST(StoreDataMediaTest, ADamagedStoreRaisesNamingTheFileAndIsKept) {
+    const String File = ZynRegistryStoreFile();
+    std::filesystem::create_directories(std::filesystem::path(File).parent_path());
+    const String Garbage(4096, '#');
+    std::ofstream(File, std::ios::binary) << Garbage;
+    TZYNStoreData Store(nullptr);
+    int Errors = 0;
+    Store.SetOnError([&](TObject*) { ++Errors; });
+    try {
+        Store.ReadStr("Name", "default");
+        ADD_FAILURE() << "a damaged store read as a missing value";
+    } catch (const ERegistryException& E) {
+        EXPECT_NE(E.GetMessage().find(File), String::npos) << E.GetMessage();
+    }
+    EXPECT_THROW(Store.WriteStr("Name", "value"), ERegistryException);
+    EXPECT_EQ(Errors, 0);
+    EXPECT_EQ(FileText(File), Garbage);
+}
+
 TEST(StoreDataMediaTest, TwoComponentsSeeEachOthersWrites) {
     TZYNStoreData A(nullptr), B(nullptr);
     A.WriteInt("Shared", 1);
