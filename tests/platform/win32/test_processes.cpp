@@ -117,7 +117,7 @@ TEST(IniProcessesTest, AReaderDuringWritesSeesTheOldOrTheNewFile) {
     std::filesystem::create_directories(ZynWindowsFolder());
     std::ofstream(Path) << "[Data]\nBig=start\n" + Lines + "[End]\nLast=1\n";
 
-    TChildProcess Child(StoreChild(), {"ini-alternate", "big.ini", "150"});
+    TChildProcess Child(StoreChild(), {"ini-alternate", "big.ini", "300"});
     int Reads = 0, Whole = 0, SawA = 0, SawB = 0;
     std::string Line;
     // Read as fast as possible until the writer is done.
