@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/classes/sectionvalues.h"
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
@@ -47,7 +48,7 @@ bool TCustomIniFile::SectionExists(const String& Section) {
 Integer TCustomIniFile::ReadInteger(const String& Section, const String& Ident, Integer Default) {
     String IntStr = ReadString(Section, Ident, "");
     if (Length(IntStr) > 2 && IntStr[0] == '0' && (IntStr[1] == 'X' || IntStr[1] == 'x'))
-        IntStr = "$" + Copy(IntStr, 3, Length(IntStr));
+        IntStr.replace(0, 2, 1, '$');  // "0x1F" reads as the class library's "$1F"
     return StrToIntDef(IntStr, Default);
 }
 
@@ -115,18 +116,7 @@ void TCustomIniFile::WriteTime(const String& Section, const String& Name, TDateT
 }
 
 void TCustomIniFile::ReadSectionValues(const String& Section, TStrings* Strings) {
-    TStringList Names;
-    ReadSection(Section, &Names);
-    Strings->BeginUpdate();
-    try {
-        Strings->Clear();
-        for (Integer I = 0; I < Names.GetCount(); ++I)
-            Strings->Add(Names.Get(I) + "=" + ReadString(Section, Names.Get(I), ""));
-    } catch (...) {
-        Strings->EndUpdate();
-        throw;
-    }
-    Strings->EndUpdate();
+    ReadSectionValuesOf(*this, Section, Strings);
 }
 
 bool TCustomIniFile::ValueExists(const String& Section, const String& Ident) {

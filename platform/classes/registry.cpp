@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/classes/sectionvalues.h"
 #include "platform/classes/stringlist.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
@@ -466,18 +467,7 @@ void TRegIniFile::ReadSections(TStrings* Strings) {
 }
 
 void TRegIniFile::ReadSectionValues(const String& Section, TStrings* Strings) {
-    TStringList Names;
-    ReadSection(Section, &Names);
-    Strings->BeginUpdate();
-    try {
-        Strings->Clear();
-        for (Integer I = 0; I < Names.GetCount(); ++I)
-            Strings->Add(Names.Get(I) + "=" + ReadString(Section, Names.Get(I), ""));
-    } catch (...) {
-        Strings->EndUpdate();
-        throw;
-    }
-    Strings->EndUpdate();
+    ReadSectionValuesOf(*this, Section, Strings);
 }
 
 void TRegIniFile::EraseSection(const String& Section) {

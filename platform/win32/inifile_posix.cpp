@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/strings.h"
@@ -52,11 +54,34 @@ bool IsBlank(char C) {
     return static_cast<unsigned char>(C) <= ' ';
 }
 
+using TView = std::string_view;
+
+TView TrimView(TView V) {
+    while (!V.empty() && IsBlank(V.front())) V.remove_prefix(1);
+    while (!V.empty() && IsBlank(V.back())) V.remove_suffix(1);
+    return V;
+}
+
+bool SameTextView(TView A, const String& B) {
+    if (A.size() != B.size()) return false;
+    for (size_t I = 0; I < A.size(); ++I)
+        if (UpCase(A[I]) != UpCase(B[I])) return false;
+    return true;
+}
+
 // The file as lines. Each line keeps its own ending ('\r' stays at its end when the file has
-// CR LF breaks), so that lines we do not change are written back byte for byte.
+// CR LF breaks), so that lines we do not change are written back byte for byte. Lines are views
+// into the file's text or into lines added since; reading looks at most lines only far enough
+// to know their kind, which keeps a read of a large file cheap.
 struct TIniText {
+    TIniText() = default;
+    TIniText(const TIniText&) = delete;  // the lines point into this object
+    TIniText& operator=(const TIniText&) = delete;
+
     String Bom;
-    std::vector<String> Lines;
+    String Text;
+    std::deque<String> Added;
+    std::vector<TView> Lines;
     bool FinalBreak = true;
     bool CrLf = false;
 
@@ -67,38 +92,49 @@ struct TIniText {
         String Value;  // entry value, trimmed, quotes still on
     };
 
-    static TParsed Parse(const String& Raw) {
-        String Line = Raw;
-        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-        const String T = Trim(Line);
-        if (T.empty()) return {lkBlank, {}, {}};
-        if (T[0] == ';') return {lkComment, {}, {}};
-        if (T[0] == '[') {
+    static TKind KindOf(TView Raw) {
+        const TView T = TrimView(Raw);
+        if (T.empty()) return lkBlank;
+        if (T[0] == ';') return lkComment;
+        return T[0] == '[' ? lkSection : lkEntry;
+    }
+
+    // The trimmed name of a section header or of an entry.
+    static TView NameOf(TView Raw) {
+        const TView T = TrimView(Raw);
+        if (!T.empty() && T[0] == '[') {
             const auto Close = T.find(']');
-            return {
-                lkSection, Trim(T.substr(1, Close == String::npos ? String::npos : Close - 1)), {}};
+            return TrimView(T.substr(1, Close == TView::npos ? TView::npos : Close - 1));
         }
-        const auto Eq = T.find('=');
-        if (Eq == String::npos) return {lkEntry, T, {}};
-        return {lkEntry, TrimRight(T.substr(0, Eq)), TrimLeft(T.substr(Eq + 1))};
+        return TrimView(T.substr(0, T.find('=')));
+    }
+
+    static TParsed Parse(TView Raw) {
+        const TKind Kind = KindOf(Raw);
+        if (Kind != lkSection && Kind != lkEntry) return {Kind, {}, {}};
+        const TView T = TrimView(Raw);
+        const auto Eq = Kind == lkEntry ? T.find('=') : TView::npos;
+        return {Kind, String(NameOf(Raw)),
+                Eq == TView::npos ? String() : String(TrimView(T.substr(Eq + 1)))};
     }
 
     void Load(const String& Content) {
-        String Text = Content;
+        Text = Content;
         if (Text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
             Bom = Text.substr(0, 3);
             Text.erase(0, 3);
         }
         Lines.clear();
+        const TView All(Text);
         size_t Start = 0;
-        while (Start < Text.size()) {
-            size_t End = Text.find('\n', Start);
-            if (End == String::npos) {
-                Lines.push_back(Text.substr(Start));
+        while (Start < All.size()) {
+            size_t End = All.find('\n', Start);
+            if (End == TView::npos) {
+                Lines.push_back(All.substr(Start));
                 FinalBreak = false;
                 break;
             }
-            Lines.push_back(Text.substr(Start, End - Start));
+            Lines.push_back(All.substr(Start, End - Start));
             Start = End + 1;
         }
         CrLf = !Lines.empty() && !Lines[0].empty() && Lines[0].back() == '\r';
@@ -113,17 +149,19 @@ struct TIniText {
         return Out;
     }
 
-    String NewLine(const String& Text) const { return CrLf ? Text + "\r" : Text; }
+    TView NewLine(const String& Line) {
+        Added.push_back(CrLf ? Line + "\r" : Line);
+        return Added.back();
+    }
 
     // Sections named Name: each as [header index, end index) of its lines; a section ends at
     // the next header of any name.
     std::vector<std::pair<size_t, size_t>> Sections(const String& Name) const {
         std::vector<std::pair<size_t, size_t>> Found;
         for (size_t I = 0; I < Lines.size(); ++I) {
-            const TParsed P = Parse(Lines[I]);
-            if (P.Kind != lkSection) continue;
+            if (KindOf(Lines[I]) != lkSection) continue;
             if (!Found.empty() && Found.back().second == 0) Found.back().second = I;
-            if (SameText(P.Name, Name)) Found.push_back({I, 0});
+            if (SameTextView(NameOf(Lines[I]), Name)) Found.push_back({I, 0});
         }
         if (!Found.empty() && Found.back().second == 0) Found.back().second = Lines.size();
         return Found;
@@ -132,13 +170,11 @@ struct TIniText {
     bool FindEntry(const String& Section, const String& Key, size_t& Index) const {
         const auto Found = Sections(Section);
         if (Found.empty()) return false;
-        for (size_t I = Found[0].first + 1; I < Found[0].second; ++I) {
-            const TParsed P = Parse(Lines[I]);
-            if (P.Kind == lkEntry && SameText(P.Name, Key)) {
+        for (size_t I = Found[0].first + 1; I < Found[0].second; ++I)
+            if (KindOf(Lines[I]) == lkEntry && SameTextView(NameOf(Lines[I]), Key)) {
                 Index = I;
                 return true;
             }
-        }
         return false;
     }
 };
@@ -343,13 +379,15 @@ void DeleteEntries(TIniText& Ini, const String& Section, const String& Key) {
 // The index after the last non-blank line of a section, where a new entry goes.
 size_t EndOfEntries(const TIniText& Ini, const std::pair<size_t, size_t>& Section) {
     size_t End = Section.second;
-    while (End > Section.first + 1 && Trim(Ini.Lines[End - 1]).empty()) --End;
+    while (End > Section.first + 1 && TIniText::KindOf(Ini.Lines[End - 1]) == TIniText::lkBlank)
+        --End;
     return End;
 }
 
 void AppendSection(TIniText& Ini, const String& Name) {
     if (!Ini.FinalBreak) Ini.FinalBreak = true;
-    if (!Ini.Lines.empty() && !Trim(Ini.Lines.back()).empty()) Ini.Lines.push_back(Ini.NewLine(""));
+    if (!Ini.Lines.empty() && TIniText::KindOf(Ini.Lines.back()) != TIniText::lkBlank)
+        Ini.Lines.push_back(Ini.NewLine(""));
     Ini.Lines.push_back(Ini.NewLine("[" + Name + "]"));
 }
 
@@ -431,7 +469,7 @@ DWORD GetPrivateProfileString(const char* lpAppName, const char* lpKeyName, cons
     if (!lpAppName) {
         std::vector<String> Names;
         if (Read)
-            for (const String& Line : Ini.Lines) {
+            for (const TView Line : Ini.Lines) {
                 const auto P = TIniText::Parse(Line);
                 if (P.Kind == TIniText::lkSection) AddUnique(Names, P.Name);
             }
@@ -483,7 +521,7 @@ DWORD GetPrivateProfileSection(const char* lpAppName, char* lpReturnedString, DW
             for (size_t I = Found[0].first + 1; I < Found[0].second; ++I) {
                 const auto P = TIniText::Parse(Ini.Lines[I]);
                 if (P.Kind != TIniText::lkEntry) continue;
-                String Line = Ini.Lines[I];
+                String Line(Ini.Lines[I]);
                 if (!Line.empty() && Line.back() == '\r') Line.pop_back();
                 Lines.push_back(Line.find('=') == String::npos ? P.Name : P.Name + "=" + P.Value);
             }
@@ -540,7 +578,7 @@ BOOL WritePrivateProfileSection(const char* lpAppName, const char* lpString,
     }
     return ModifyIni(lpFileName, [&](TIniText& Ini) {
         auto Found = Ini.Sections(Section);
-        std::vector<String> Lines;
+        std::vector<TView> Lines;
         for (const String& E : Entries) Lines.push_back(Ini.NewLine(E));
         if (Found.empty()) {
             AppendSection(Ini, Section);

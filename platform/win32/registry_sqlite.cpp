@@ -316,12 +316,12 @@ LONG Transact(bool Write, const TBody& Body) {
     try {
         if (S.TakeReopen()) S.Close();
         S.Open();
-        S.Exec(Write ? "BEGIN IMMEDIATE" : "BEGIN");
+        TStatement(S, Write ? "BEGIN IMMEDIATE" : "BEGIN").Run();
         LONG Result;
         try {
             Result = Body(S);
             if (Result == ERROR_SUCCESS && Write && S.WriteHook) S.WriteHook();
-            S.Exec(Result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK");
+            TStatement(S, Result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK").Run();
         } catch (...) {
             S.Exec("ROLLBACK");
             throw;
@@ -451,6 +451,17 @@ LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSAM
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     std::vector<String> Parts;
     if (LONG Rc = SplitPath(lpSubKey, Parts)) return Rc;
+    // Most calls find the key there already: a read needs no write lock.
+    const LONG Existing = Transact(false, [&](TStore& S) -> LONG {
+        int64_t Id;
+        if (LONG Rc = Resolve(S, hKey, 0, Id)) return Rc;
+        for (const String& Part : Parts)
+            if (!(Id = FindChild(S, Id, Part))) return ERROR_FILE_NOT_FOUND;
+        *phkResult = NewHandle(S, Id, samDesired);
+        if (lpdwDisposition) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+        return ERROR_SUCCESS;
+    });
+    if (Existing != ERROR_FILE_NOT_FOUND) return Existing;
     return Transact(true, [&](TStore& S) -> LONG {
         int64_t Id;
         if (LONG Rc = Resolve(S, hKey, 0, Id)) return Rc;

@@ -14,15 +14,9 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/win32/profilefolder.h"
 #include "system/zyntstoredata.h"
+#include "tests/helpers/filetext.h"
 
 namespace {
-
-String FileText(const String& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
 
 // The raw text the registry holds for a value of the default location, or "<missing>".
 String RegistryText(const String& Ident, HKEY Root = HKEY_CURRENT_USER,
@@ -264,6 +258,25 @@ TEST(StoreDataMediaTest, AStoredDateThatIsNoDateRaises) {
     EXPECT_THROW(Store.ReadDate("Day", 0), EConvertError);
     Store.WriteStr("Colour", "no colour");
     EXPECT_THROW(Store.ReadColor("Colour", clRed), EConvertError);
+}
+
+TEST(StoreDataMediaTest, ADamagedStoreRaisesNamingTheFileAndIsKept) {
+    const String File = ZynRegistryStoreFile();
+    std::filesystem::create_directories(std::filesystem::path(File).parent_path());
+    const String Garbage(4096, '#');
+    std::ofstream(File, std::ios::binary) << Garbage;
+    TZYNStoreData Store(nullptr);
+    int Errors = 0;
+    Store.SetOnError([&](TObject*) { ++Errors; });
+    try {
+        Store.ReadStr("Name", "default");
+        ADD_FAILURE() << "a damaged store read as a missing value";
+    } catch (const ERegistryException& E) {
+        EXPECT_NE(E.GetMessage().find(File), String::npos) << E.GetMessage();
+    }
+    EXPECT_THROW(Store.WriteStr("Name", "value"), ERegistryException);
+    EXPECT_EQ(Errors, 0);
+    EXPECT_EQ(FileText(File), Garbage);
 }
 
 TEST(StoreDataMediaTest, TwoComponentsSeeEachOthersWrites) {

@@ -9,17 +9,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/win32/profilefolder.h"
-
-namespace {
-
-String FileText(const String& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
-
-}  // namespace
+#include "tests/helpers/filetext.h"
 
 TEST(TIniFileTest, ConversionsAndSections) {
     TIniFile Ini("app.ini");

@@ -10,6 +10,7 @@
 #include "platform/win32/profilefolder.h"
 #include "platform/win32/registry.h"
 #include "tests/helpers/childprocess.h"
+#include "tests/helpers/filetext.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ HKEY OpenRead(const char* Path) {
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, Path, 0, KEY_READ, &Key), ERROR_SUCCESS)
         << ZynRegistryErrorText();
     return Key;
-}
-
-String FileText(const String& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
 }
 
 }  // namespace
@@ -123,7 +117,7 @@ TEST(IniProcessesTest, AReaderDuringWritesSeesTheOldOrTheNewFile) {
     std::filesystem::create_directories(ZynWindowsFolder());
     std::ofstream(Path) << "[Data]\nBig=start\n" + Lines + "[End]\nLast=1\n";
 
-    TChildProcess Child(StoreChild(), {"ini-alternate", "big.ini", "150"});
+    TChildProcess Child(StoreChild(), {"ini-alternate", "big.ini", "300"});
     int Reads = 0, Whole = 0, SawA = 0, SawB = 0;
     std::string Line;
     // Read as fast as possible until the writer is done.

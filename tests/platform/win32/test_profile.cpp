@@ -8,15 +8,9 @@
 
 #include "platform/win32/profile.h"
 #include "platform/win32/profilefolder.h"
+#include "tests/helpers/filetext.h"
 
 namespace {
-
-String FileText(const String& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
 
 void WriteText(const String& Path, const String& Text) {
     std::filesystem::create_directories(std::filesystem::path(Path).parent_path());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/registry.h"
+#include "tests/helpers/filetext.h"
 
 namespace {
 
@@ -57,13 +58,6 @@ std::vector<String> ValueNames(HKEY Key) {
         Names.push_back(String(Name, Len));
     }
     return Names;
-}
-
-String FileText(const String& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
 }
 
 }  // namespace
