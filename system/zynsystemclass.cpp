@@ -1,6 +1,7 @@
 #include "system/zynsystemclass.h"
 
 #include "platform/classes/published.h"
+#include "platform/vcl/forms.h"
 #include "platform/win32/sound.h"
 
 ZYN_PROPERTIES(TZYNSystemComponent, TComponent) {
@@ -26,4 +27,14 @@ void ZYNCheckOnePerForm(const TComponent* Self) {
 void ZYNCheckOnePerApplication(const TComponent* Self, Integer ExistingCount) {
     if (ExistingCount > 0)
         throw EZYNDuplicateError(Format(sZYNOnePerProject, {Self->ClassName()}));
+}
+
+bool TZYNCollection::Delete(Integer Index) {
+    try {
+        TCollection::Delete(Index);
+        return true;
+    } catch (...) {
+        if (Application) Application->HandleException(this);
+        return false;
+    }
 }

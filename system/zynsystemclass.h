@@ -48,6 +48,9 @@ public:
         : TCollection(std::move(ItemFactory)), FOwner(AOwner) {}
     TPersistent* GetOwner() const override { return FOwner; }
     TPersistent* GetIntOwner() const { return GetOwner(); }
+    // Frees the item and returns true; a failure goes to the application's exception handler
+    // and gives false.
+    bool Delete(Integer Index);
 
 private:
     TPersistent* FOwner;

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr DWORD ChunkSize = 1023;
+constexpr size_t MaxChunksPerHandOver = 64;
 constexpr DWORD SecurityAttributesSize = 12;
 // How long the reader waits for output before it looks at its own state again.
 constexpr DWORD ReaderWaitMs = 100;
@@ -65,21 +66,27 @@ void TZYNCmdThread::Execute() {
 }
 
 bool TZYNCmdThread::ReadChunk(HANDLE Pipe, bool IsError) {
-    DWORD Avail = 0;
-    if (!PeekNamedPipe(Pipe, nullptr, 0, nullptr, &Avail, nullptr) || Avail == 0) return false;
-    char Buffer[ChunkSize];
-    DWORD Read = 0;
-    if (!ReadFile(Pipe, Buffer, ChunkSize, &Read, nullptr) || Read == 0) return false;
-    if (GetTerminated()) return true;
-    FData.assign(Buffer, Read);
-    Synchronize([this, IsError] { DeliverChunk(IsError); });
+    // What is already waiting is read as several chunks and handed over in one go: each chunk
+    // is still its own event, but the GUI thread is woken once per batch, not per chunk.
+    FChunks.clear();
+    for (DWORD Avail = 0; FChunks.size() < MaxChunksPerHandOver;) {
+        if (!PeekNamedPipe(Pipe, nullptr, 0, nullptr, &Avail, nullptr) || Avail == 0) break;
+        char Buffer[ChunkSize];
+        DWORD Read = 0;
+        if (!ReadFile(Pipe, Buffer, ChunkSize, &Read, nullptr) || Read == 0) break;
+        FChunks.emplace_back(Buffer, Read);
+    }
+    if (FChunks.empty()) return false;
+    if (!GetTerminated()) Synchronize([this, IsError] { DeliverChunks(IsError); });
     return true;
 }
 
-void TZYNCmdThread::DeliverChunk(bool IsError) {
-    if (GetTerminated()) return;  // the component is letting go of this reader
-    const TZYNReadPipeEvent& Event = IsError ? FPipe->FOnErrorData : FPipe->FOnReceiveData;
-    if (Event) Event(this, FData);
+void TZYNCmdThread::DeliverChunks(bool IsError) {
+    for (const String& Chunk : FChunks) {
+        if (GetTerminated()) return;  // the component is letting go of this reader
+        const TZYNReadPipeEvent& Event = IsError ? FPipe->FOnErrorData : FPipe->FOnReceiveData;
+        if (Event) Event(this, Chunk);
+    }
 }
 
 void TZYNCmdThread::SendData(const String& Text) {

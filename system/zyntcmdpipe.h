@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "platform/classes/component.h"
 #include "platform/classes/thread.h"
@@ -34,16 +35,16 @@ protected:
     void Execute() override;
 
 private:
-    // Reads one chunk of up to 1,023 bytes from Pipe and fires the event with it; false when
-    // nothing was waiting.
+    // Reads what waits in Pipe as chunks of up to 1,023 bytes and fires the event with each, in
+    // the GUI thread; false when nothing was waiting.
     bool ReadChunk(HANDLE Pipe, bool IsError);
-    void DeliverChunk(bool IsError);
+    void DeliverChunks(bool IsError);
 
     TZYNCmdPipe* FPipe;
     HANDLE FStdOutRead = nullptr, FStdOutWrite = nullptr;
     HANDLE FStdInRead = nullptr, FStdInWrite = nullptr;
     HANDLE FStdErrRead = nullptr, FStdErrWrite = nullptr;
-    String FData;  // the last chunk, handed over inside Synchronize
+    std::vector<String> FChunks;  // the chunks being handed over inside Synchronize
 };
 
 class TZYNCmdPipe : public TComponent {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/classes/formfile.h"
+#include "platform/vcl/forms.h"
 #include "platform/win32/sound.h"
 #include "system/zynsystemclass.h"
 
@@ -96,4 +97,20 @@ TEST(SystemComponentTest, CollectionsKnowTheirComponent) {
     EXPECT_EQ(Items.GetIntOwner(), &Owner);
     Items.Add();
     EXPECT_EQ(Items.GetItem(0)->GetOwner(), &Items);
+}
+
+TEST(SystemComponentTest, CollectionDeleteReportsFailuresToTheApplication) {
+    TPlain Owner(nullptr);
+    TZYNCollection Items(&Owner, TCollection::ItemClass<TCollectionItem>());
+    Items.Add();
+    String Reported;
+    Application->SetOnException([&](TObject* Sender, Exception* E) {
+        EXPECT_EQ(Sender, &Items);
+        Reported = E->GetMessage();
+    });
+    EXPECT_FALSE(Items.Delete(3));
+    EXPECT_EQ(Reported, "List index out of bounds (3)");
+    EXPECT_TRUE(Items.Delete(0));
+    EXPECT_EQ(Items.GetCount(), 0);
+    Application->SetOnException(nullptr);
 }
