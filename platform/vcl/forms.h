@@ -87,7 +87,6 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
-    void CreateWindowHandle(const TCreateParams& Params) override;
     bool WantsShowing() const override;
     void ShowingChanged() override;
     void Paint() override;
@@ -96,6 +95,8 @@ protected:
     virtual void DoClose(TCloseAction& Action);
     // Style changes that need a new window take effect now, or with the first window.
     void StyleChanged();
+    // The application's main form when it is an MDI frame (the parent of MDI child forms).
+    TCustomForm* MDIFrame() const;
 
 private:
     TModalResult FModalResult = mrNone;
