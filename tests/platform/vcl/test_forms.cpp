@@ -275,6 +275,19 @@ TEST_F(FormTest, MinimizingTheMainFormMinimizesTheApplication) {
     EXPECT_TRUE(IsZoomed(Main->GetHandle()));
     EXPECT_EQ(GetActiveWindow(), Main->GetHandle());
     EXPECT_TRUE(Application->GetActive());
+
+    // BringToFront returns to the application's last active window.
+    TForm* Tool = nullptr;
+    Application->CreateForm(Tool);
+    Tool->Show();
+    SetActiveWindow(Main->GetHandle());
+    SetActiveWindow(Tool->GetHandle());
+    SetActiveWindow(nullptr);
+    EXPECT_FALSE(Application->GetActive());
+    Application->BringToFront();
+    EXPECT_EQ(GetActiveWindow(), Tool->GetHandle());
+    EXPECT_TRUE(Application->GetActive());
+    delete Tool;
     Application->SetOnMinimize(nullptr);
     Application->SetOnRestore(nullptr);
     delete Main;
