@@ -1,7 +1,7 @@
 #include "mail/zynmailclass.h"
 
 #include "platform/classes/published.h"
-#include "platform/vcl/forms.h"
+#include "platform/vcl/application.h"
 
 ZYN_PROPERTIES(TZYNMailsComponent, TComponent) {
     P.Add("About", &TZYNMailsComponent::GetAbout, &TZYNMailsComponent::SetAbout).Stored(false);

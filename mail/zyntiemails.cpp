@@ -9,7 +9,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/random.h"
-#include "platform/vcl/forms.h"
+#include "platform/vcl/application.h"
 #include "platform/vcl/scktcomp.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/contenttypes.h"

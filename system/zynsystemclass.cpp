@@ -1,7 +1,7 @@
 #include "system/zynsystemclass.h"
 
 #include "platform/classes/published.h"
-#include "platform/vcl/forms.h"
+#include "platform/vcl/application.h"
 #include "platform/win32/sound.h"
 
 ZYN_PROPERTIES(TZYNSystemComponent, TComponent) {

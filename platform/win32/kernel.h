@@ -1,4 +1,4 @@
-// Kernel objects of the OS model: handles, waiting, last-error codes.
+// Kernel objects of the OS model: handles, waiting, thread and process ids, global atoms.
 //
 // A HANDLE names an entry of the process's handle table; every entry carries a generation, so
 // a closed handle stays invalid even when its slot is reused. Waitable objects (processes,
@@ -10,7 +10,6 @@
 #include "platform/win32/windef.h"
 #include "platform/win32/winerror.h"
 
-using HANDLE = void*;
 using BYTE = uint8_t;
 using WORD = uint16_t;
 using LPSTR = char*;
@@ -34,8 +33,9 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
                              DWORD dwMilliseconds);
 
-// The calling thread's system id (the main thread's is the process id).
+// The system's id of the calling thread (the main thread's id is the process id).
 DWORD GetCurrentThreadId();
+DWORD GetCurrentProcessId();
 
 void Sleep(DWORD dwMilliseconds);
 // Not alertable here: nothing queues calls to a thread, so the result is always 0.
@@ -52,3 +52,20 @@ DWORD GetFileAttributesA(LPCSTR lpFileName);
 
 // The number of handles open in this process (for leak checks in tests).
 size_t ZynOpenHandleCount();
+
+// Global atoms: strings shared under a 16-bit number. String atoms are 0xC000 to 0xFFFF and
+// counted: each GlobalAddAtom of the same name (compared case-insensitively) needs one
+// GlobalDeleteAtom. "#123" names the integer atom 123, which is never counted or stored.
+ATOM GlobalAddAtom(const char* lpString);
+ATOM GlobalDeleteAtom(ATOM nAtom);  // 0 when done, nAtom when the atom was not found
+ATOM GlobalFindAtom(const char* lpString);
+UINT GlobalGetAtomName(ATOM nAtom, char* lpBuffer, int nSize);
+
+// The integer atom written as a string pointer (MAKEINTATOM).
+inline const char* MAKEINTATOM(ATOM Atom) {
+    return reinterpret_cast<const char*>(static_cast<uintptr_t>(Atom));
+}
+// True when the pointer is an integer atom rather than a string (IS_INTRESOURCE).
+inline bool IS_INTRESOURCE(const char* Ptr) {
+    return (reinterpret_cast<uintptr_t>(Ptr) >> 16) == 0;
+}

@@ -164,8 +164,6 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
 }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
-
 void Sleep(DWORD dwMilliseconds) { SleepEx(dwMilliseconds, FALSE); }
 
 DWORD SleepEx(DWORD dwMilliseconds, BOOL) {

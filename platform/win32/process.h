@@ -91,7 +91,6 @@ BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode);
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // The main thread of a process cannot be ended alone here: it ends the process.
 BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode);
-DWORD GetCurrentProcessId();
 
 // The arguments of a command line, split as the platform's programs split theirs.
 std::vector<String> ZynSplitCommandLine(const String& CommandLine);

@@ -413,4 +413,3 @@ BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     return Thread->Process().Terminate(dwExitCode) ? TRUE : FALSE;
 }
 
-DWORD GetCurrentProcessId() { return DWORD(getpid()); }

@@ -32,6 +32,7 @@ inline constexpr Integer ERROR_NO_DATA = 232;
 inline constexpr Integer ERROR_MORE_DATA = 234;
 inline constexpr Integer ERROR_NO_MORE_ITEMS = 259;
 inline constexpr Integer ERROR_DIRECTORY = 267;
+inline constexpr Integer ERROR_INVALID_MESSAGE = 1002;
 inline constexpr Integer ERROR_BADDB = 1009;
 inline constexpr Integer ERROR_BADKEY = 1010;
 inline constexpr Integer ERROR_CANTOPEN = 1011;
@@ -41,6 +42,16 @@ inline constexpr Integer ERROR_REGISTRY_CORRUPT = 1015;
 inline constexpr Integer ERROR_REGISTRY_IO_FAILED = 1016;
 inline constexpr Integer ERROR_KEY_DELETED = 1018;
 inline constexpr Integer ERROR_CHILD_MUST_BE_VOLATILE = 1021;
+inline constexpr Integer ERROR_INVALID_WINDOW_HANDLE = 1400;
+inline constexpr Integer ERROR_TLW_WITH_WSCHILD = 1406;
+inline constexpr Integer ERROR_CANNOT_FIND_WND_CLASS = 1407;
+inline constexpr Integer ERROR_WINDOW_OF_OTHER_THREAD = 1408;
+inline constexpr Integer ERROR_CLASS_ALREADY_EXISTS = 1410;
+inline constexpr Integer ERROR_CLASS_DOES_NOT_EXIST = 1411;
+inline constexpr Integer ERROR_CLASS_HAS_WINDOWS = 1412;
+inline constexpr Integer ERROR_INVALID_INDEX = 1413;
+inline constexpr Integer ERROR_INVALID_THREAD_ID = 1444;
+inline constexpr Integer ERROR_TIMEOUT = 1460;
 
 // The last error of the calling thread, as the model's functions leave it.
 DWORD GetLastError();

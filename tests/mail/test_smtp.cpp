@@ -4,7 +4,7 @@
 
 #include "mail/zynmailuue.h"
 #include "mail/zyntiemails.h"
-#include "platform/vcl/forms.h"
+#include "platform/vcl/application.h"
 #include "tests/mail/mailtest.h"
 #include "tests/mail/scripted.h"
 #include "tests/mail/servers.h"

@@ -4,7 +4,7 @@
 
 #include "mail/zyntmailaccount.h"
 #include "platform/classes/formfile.h"
-#include "platform/vcl/forms.h"
+#include "platform/vcl/application.h"
 
 TEST(MailAccountTest, NewAccountsAndTheirClamps) {
     TZYNAccountHolder Holder(nullptr);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/classes/formfile.h"
-#include "platform/vcl/forms.h"
+#include "platform/vcl/application.h"
 #include "platform/win32/sound.h"
 #include "system/zynsystemclass.h"
 

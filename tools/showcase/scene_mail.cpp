@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "mail/zyntiemails.h"
-#include "platform/vcl/forms.h"
+#include "platform/vcl/application.h"
 #include "tests/mail/mailtest.h"
 #include "tests/mail/servers.h"
 #include "tools/showcase/showcase.h"
