@@ -36,7 +36,7 @@ TZYNCmdThread::~TZYNCmdThread() {
 
 void TZYNCmdThread::Execute() {
     FPipe->FExitCode = STILL_ACTIVE;
-    const HANDLE Process = FPipe->FProcessInfo.hProcess;
+    const HANDLE Process = FProcess;
     // Output is drained before the exit code is looked at, so everything the program wrote
     // arrives before OnFinished. Between passes the reader sleeps in the system until output
     // or the program's end arrives, instead of polling.
@@ -137,6 +137,7 @@ void TZYNCmdPipe::Execute(const String& CommandLine, const String& CurrentDirect
                         CurrentDirectory.empty() ? nullptr : CurrentDirectory.c_str(), &Si, &Info))
         throw Exception(sZYNCouldNotCreateProcess);
     FProcessInfo = Info;
+    FReader->SetProcess(Info.hProcess);
     Sleep(50);
     FReader->Resume();
 }

@@ -27,6 +27,9 @@ public:
     // Writes the text (up to its first #0) to the child's standard input, whole.
     void SendData(const String& Text);
 
+    // The child to watch; set before the reader is resumed, so the reader keeps its own copy
+    // while the component may let go of its handles.
+    void SetProcess(HANDLE Process) { FProcess = Process; }
     HANDLE GetChildStdIn() const { return FStdInRead; }
     HANDLE GetChildStdOut() const { return FStdOutWrite; }
     HANDLE GetChildStdErr() const { return FStdErrWrite; }
@@ -41,6 +44,7 @@ private:
     void DeliverChunks(bool IsError);
 
     TZYNCmdPipe* FPipe;
+    HANDLE FProcess = nullptr;
     HANDLE FStdOutRead = nullptr, FStdOutWrite = nullptr;
     HANDLE FStdInRead = nullptr, FStdInWrite = nullptr;
     HANDLE FStdErrRead = nullptr, FStdErrWrite = nullptr;
