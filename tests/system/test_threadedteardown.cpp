@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/files.h"
+#include "system/zyntdiskmonitor.h"
+#include "system/zyntmultithread.h"
+#include "system/zyntscheduler.h"
+#include "tests/system/pump.h"
+
+// Each component is destroyed while its worker waits in Synchronize for the GUI thread, which
+// is busy elsewhere: destruction ends cleanly and no event arrives afterwards.
+TEST(ThreadedTeardownTest, ComponentsDestroyedWhileTheirWorkersWaitInSynchronize) {
+    int Events = 0;
+    auto LetWorkersBlock = [] {
+        CheckSynchronize(0);  // starts the workers
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+
+    auto* Timers = new TZYNMultiThreader(nullptr);
+    TZYNTimedThread* T = Timers->GetThreads()->Add();
+    T->SetInterval(5);
+    T->SetOnTimer([&](TObject*) { ++Events; });
+    LetWorkersBlock();
+    delete Timers;
+
+    auto* Scheduler = new TZYNScheduler(nullptr);
+    TZYNScheduledTime* S = Scheduler->GetSchedules()->Add();
+    S->SetTriggerDate(DateToStr(Date()));
+    S->SetOnTrigger([&](TObject*, const String&, bool&) { ++Events; });
+    S->SetActive(true);
+    LetWorkersBlock();
+    delete Scheduler;
+
+    const String Folder = IncludeTrailingPathDelimiter(std::getenv("HOME")) + "teardown";
+    ForceDirectories(Folder);
+    auto* Monitor = new TZYNDiskMonitor(nullptr);
+    TZYNDiskLocation* L = Monitor->GetLocations()->Add();
+    L->SetLocation(Folder);
+    L->SetOnChangeOccured([&](TObject*) { ++Events; });
+    CheckSynchronize(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::ofstream(Folder + "/x.txt") << "x";
+    LetWorkersBlock();
+    delete Monitor;
+
+    PumpFor(100);
+    EXPECT_EQ(Events, 0);
+}
