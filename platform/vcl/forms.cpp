@@ -1,40 +1,366 @@
 #include "platform/vcl/forms.h"
 
-#include <exception>
-#include <iostream>
+#include <vector>
 
-#include "platform/classes/thread.h"
+#include "platform/classes/published.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
+#include "platform/vcl/application.h"
 
-namespace {
-
-TApplication TheApplication(nullptr);
-
-}  // namespace
-
-TApplication* Application = &TheApplication;
-
-void TApplication::ProcessMessages() {
-    CheckSynchronize();
+ZYN_PROPERTIES(TForm, TControl) {
+    P.Add("Caption", &TControl::GetCaption, &TControl::SetCaption);
+    P.Add("BorderStyle", &TCustomForm::GetBorderStyle, &TCustomForm::SetBorderStyle)
+        .Default(bsSizeable);
+    P.Add("BorderIcons", &TCustomForm::GetBorderIcons, &TCustomForm::SetBorderIcons)
+        .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
+    P.Add("FormStyle", &TCustomForm::GetFormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+    P.Add("WindowState", &TCustomForm::GetWindowState, &TCustomForm::SetWindowState)
+        .Default(wsNormal);
+    P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(false);
 }
 
-void TApplication::HandleException(TObject* Sender) {
-    try {
-        throw;
-    } catch (EAbort&) {
-    } catch (Exception& E) {
-        if (FOnException)
-            FOnException(Sender, &E);
-        else
-            ShowException(&E);
-    } catch (std::exception& E) {
-        Exception Wrapped(E.what());
-        if (FOnException)
-            FOnException(Sender, &Wrapped);
-        else
-            ShowException(&Wrapped);
+TCustomForm* GetParentForm(TControl* Control) {
+    while (Control && !dynamic_cast<TCustomForm*>(Control)) Control = Control->GetParent();
+    return dynamic_cast<TCustomForm*>(Control);
+}
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    FVisible = false;
+    FLeft = 100;
+    FTop = 100;
+    FWidth = 400;
+    FHeight = 300;
+    if (Screen) Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+    Destroying();
+    if (Screen) Screen->RemoveForm(this);
+    // The form's own message handling must still be there while its window goes.
+    DestroyHandle();
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    Params.Style &= ~(WS_CHILD | WS_GROUP | WS_TABSTOP);
+    const bool Child = FParent || FFormStyle == fsMDIChild;
+    if (Child) {
+        Params.Style |= WS_CHILD;
+        if (FFormStyle == fsMDIChild) Params.ExStyle |= WS_EX_MDICHILD;
+    } else if (!FParentWindow) {
+        Params.WndParent = Application ? Application->GetHandle() : nullptr;
+    }
+    switch (FBorderStyle) {
+        case bsNone:
+            if (!Child) Params.Style |= WS_POPUP;
+            break;
+        case bsSingle:
+        case bsToolWindow:
+            Params.Style |= WS_CAPTION | WS_BORDER;
+            break;
+        case bsSizeable:
+        case bsSizeToolWin:
+            Params.Style |= WS_CAPTION | WS_THICKFRAME;
+            break;
+        case bsDialog:
+            Params.Style |= WS_POPUP | WS_CAPTION;
+            Params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+            break;
+    }
+    if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
+        Params.ExStyle |= WS_EX_TOOLWINDOW;
+    if (FBorderStyle != bsNone) {
+        if (FBorderIcons.Contains(biSystemMenu)) Params.Style |= WS_SYSMENU;
+        if (FBorderStyle == bsSingle || FBorderStyle == bsSizeable) {
+            if (FBorderIcons.Contains(biMinimize)) Params.Style |= WS_MINIMIZEBOX;
+            if (FBorderIcons.Contains(biMaximize)) Params.Style |= WS_MAXIMIZEBOX;
+        }
+        if (FBorderIcons.Contains(biHelp) &&
+            (FBorderStyle == bsDialog || !(Params.Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))))
+            Params.ExStyle |= WS_EX_CONTEXTHELP;
+    }
+    if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+    Params.WindowClass.style = CS_DBLCLKS;
+}
+
+void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {
+    if (FFormStyle != fsMDIChild) {
+        TWinControl::CreateWindowHandle(Params);
+        return;
+    }
+    TCustomForm* Main = Application ? Application->GetMainForm() : nullptr;
+    if (!Main || Main->GetFormStyle() != fsMDIForm) throw EInvalidOperation(SNoMDIForm);
+    Main->HandleNeeded();
+    TCreateParams P = Params;
+    P.WndParent = Main->GetClientHandle();
+    TWinControl::CreateWindowHandle(P);
+}
+
+void TCustomForm::CreateWnd() {
+    TWinControl::CreateWnd();
+    if (FFormStyle != fsMDIForm) return;
+    CLIENTCREATESTRUCT CCS{};
+    RECT R;
+    GetClientRect(FHandle, &R);
+    FClientHandle = CreateWindowEx(WS_EX_CLIENTEDGE, "MDIClient", nullptr,
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_GROUP | WS_TABSTOP,
+                                   0, 0, R.right, R.bottom, FHandle, nullptr, nullptr, &CCS);
+    if (!FClientHandle)
+        throw EOSError(Format(SOSError, {static_cast<Integer>(GetLastError()),
+                                         "Cannot create the MDI client window"}),
+                       GetLastError());
+}
+
+bool TCustomForm::WantsShowing() const {
+    if (FParent || FFormStyle == fsMDIChild) return FVisible && (!FParent || FParent->GetShowing());
+    return FVisible;
+}
+
+void TCustomForm::ShowingChanged() {
+    if (!FHandle) return;
+    if (FShowing) {
+        DoShow();
+        int Command = SW_SHOWNORMAL;
+        if (FWindowState == wsMinimized) Command = SW_SHOWMINIMIZED;
+        if (FWindowState == wsMaximized) Command = SW_SHOWMAXIMIZED;
+        ShowWindow(FHandle, Command);
+    } else {
+        DoHide();
+        if (FHandle) ShowWindow(FHandle, SW_HIDE);
     }
 }
 
-void TApplication::ShowException(Exception* E) {
-    std::cerr << E->GetMessage() << std::endl;
+void TCustomForm::SetVisible(bool Value) {
+    if (GetComponentState().Contains(csLoading)) {
+        FShowWhenLoaded = Value;
+        return;
+    }
+    TWinControl::SetVisible(Value);
+}
+
+void TCustomForm::Loaded() {
+    TWinControl::Loaded();
+    if (FShowWhenLoaded) {
+        FShowWhenLoaded = false;
+        SetVisible(true);
+    }
+}
+
+void TCustomForm::Show() {
+    SetVisible(true);
+    BringToFront();
+}
+
+void TCustomForm::Hide() {
+    SetVisible(false);
+}
+
+void TCustomForm::BringToFront() {
+    if (FHandle && FShowing) SetWindowPos(FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+bool TCustomForm::CloseQuery() {
+    bool CanClose = true;
+    if (FOnCloseQuery) FOnCloseQuery(this, CanClose);
+    return CanClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+    if (FOnClose) FOnClose(this, Action);
+}
+
+void TCustomForm::Close() {
+    if (FModal) {
+        FModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction Action = caHide;
+    if (FFormStyle == fsMDIChild) Action = FBorderIcons.Contains(biMinimize) ? caMinimize : caNone;
+    DoClose(Action);
+    if (Action == caNone) return;
+    if (Application && Application->GetMainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    switch (Action) {
+        case caHide:
+            Hide();
+            break;
+        case caMinimize:
+            SetWindowState(wsMinimized);
+            break;
+        case caFree:
+            Release();
+            break;
+        default:
+            break;
+    }
+}
+
+void TCustomForm::Release() {
+    PostMessage(GetHandle(), CM_RELEASE, 0, 0);
+}
+
+TModalResult TCustomForm::ShowModal() {
+    if (FVisible || !FEnabled || FModal || FFormStyle == fsMDIChild)
+        throw EInvalidOperation(SCannotShowModal);
+    if (HWND Capture = GetCapture()) SendMessage(Capture, WM_CANCELMODE, 0, 0);
+    ReleaseCapture();
+    const HWND Self = GetHandle();
+    const HWND ActiveBefore = GetActiveWindow();
+    // The other windows of the thread are disabled while the form is up.
+    struct TCollect {
+        HWND Self;
+        std::vector<HWND> Windows;
+    } Collect{Self, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND H, LPARAM L) -> BOOL {
+            auto* C = reinterpret_cast<TCollect*>(L);
+            if (H != C->Self && IsWindowVisible(H) && IsWindowEnabled(H)) C->Windows.push_back(H);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&Collect));
+    for (HWND H : Collect.Windows) EnableWindow(H, FALSE);
+    FModal = true;
+    auto Finish = [&] {
+        FModal = false;
+        for (HWND H : Collect.Windows)
+            if (IsWindow(H)) EnableWindow(H, TRUE);
+        if (ActiveBefore && IsWindow(ActiveBefore)) SetActiveWindow(ActiveBefore);
+    };
+    try {
+        FModalResult = mrNone;
+        Show();
+        do {
+            Application->HandleMessage();
+            if (Application->GetTerminated()) {
+                FModalResult = mrCancel;
+            } else if (FModalResult != mrNone) {
+                TCloseAction Action = caNone;
+                if (CloseQuery()) {
+                    Action = caHide;
+                    DoClose(Action);
+                }
+                if (Action == caNone) FModalResult = mrNone;
+                if (Action == caFree) Release();
+            }
+        } while (FModalResult == mrNone);
+        FModal = false;
+        Hide();
+    } catch (...) {
+        Finish();
+        throw;
+    }
+    Finish();
+    return FModalResult;
+}
+
+void TCustomForm::StyleChanged() {
+    const TComponentState S = GetComponentState();
+    if (S.Contains(csLoading) || S.Contains(csDesigning) || S.Contains(csDestroying)) return;
+    RecreateWnd();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+    if (FBorderStyle == Value) return;
+    FBorderStyle = Value;
+    StyleChanged();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+    if (FBorderIcons == Value) return;
+    FBorderIcons = Value;
+    StyleChanged();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+    if (FFormStyle == Value) return;
+    FFormStyle = Value;
+    StyleChanged();
+}
+
+void TCustomForm::SetWindowState(TWindowState Value) {
+    if (FWindowState == Value) return;
+    FWindowState = Value;
+    if (!FHandle || !FShowing) return;
+    ShowWindow(FHandle, Value == wsMinimized   ? SW_MINIMIZE
+                        : Value == wsMaximized ? SW_SHOWMAXIMIZED
+                                               : SW_RESTORE);
+}
+
+void TCustomForm::DoShow() {
+    if (FOnShow) FOnShow(this);
+}
+
+void TCustomForm::DoHide() {
+    if (FOnHide) FOnHide(this);
+}
+
+void TCustomForm::Paint() {
+    if (FOnPaint) FOnPaint(this);
+}
+
+void TCustomForm::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_CLOSE:
+            Close();
+            Message.Result = 0;
+            return;
+        case WM_ACTIVATE:
+            FActive = LOWORD(Message.WParam) != WA_INACTIVE;
+            if (FActive && FOnActivate) FOnActivate(this);
+            if (!FActive && FOnDeactivate) FOnDeactivate(this);
+            DefaultHandler(Message);
+            return;
+        case WM_SIZE:
+            if (Message.WParam == SIZE_MINIMIZED)
+                FWindowState = wsMinimized;
+            else if (Message.WParam == SIZE_MAXIMIZED)
+                FWindowState = wsMaximized;
+            else if (FHandle && !IsIconic(FHandle))
+                FWindowState = wsNormal;
+            break;
+        case WM_SYSCOMMAND:
+            if ((Message.WParam & 0xFFF0) == SC_MINIMIZE && Application &&
+                Application->GetMainForm() == this) {
+                Application->Minimize();
+                return;
+            }
+            break;
+        case WM_QUERYENDSESSION:
+            Message.Result = CloseQuery() ? 1 : 0;
+            return;
+        case WM_NCDESTROY:
+            TWinControl::Dispatch(Message);
+            FClientHandle = nullptr;
+            FActive = false;
+            return;
+        case CM_RELEASE:
+            delete this;
+            return;
+        default:
+            break;
+    }
+    TWinControl::Dispatch(Message);
+}
+
+void TCustomForm::DefaultHandler(TMessage& Message) {
+    if (!FHandle) return;
+    if (FFormStyle == fsMDIForm)
+        Message.Result =
+            DefFrameProc(FHandle, FClientHandle, Message.Msg, Message.WParam, Message.LParam);
+    else if (FFormStyle == fsMDIChild)
+        Message.Result = DefMDIChildProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
+    else
+        TWinControl::DefaultHandler(Message);
+}
+
+void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    for (Integer I = 0; I < GetComponentCount(); ++I) {
+        TComponent* C = GetComponent(I);
+        if (!C->HasParent()) Proc(C);
+    }
+    TWinControl::GetChildren(Proc, Root);
 }

@@ -5,6 +5,8 @@
 
 using BOOL = int;
 using UINT = unsigned int;
+using WORD = uint16_t;
+using SHORT = int16_t;
 using LONG = int32_t;
 using ULONG = uint32_t;
 using WPARAM = uintptr_t;
@@ -20,3 +22,60 @@ struct FILETIME {
     uint32_t dwHighDateTime;
 };
 using PFILETIME = FILETIME*;
+
+using UINT_PTR = uintptr_t;
+using LONG_PTR = intptr_t;
+using ATOM = uint16_t;
+
+// Handles are pointer-sized opaque values; each kind is a distinct type so that they do not mix.
+struct HWND__;
+using HWND = HWND__*;
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HDC__;
+using HDC = HDC__*;
+struct HICON__;
+using HICON = HICON__*;
+using HCURSOR = HICON;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+using HANDLE = void*;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+constexpr uint16_t LOWORD(uintptr_t Value) {
+    return static_cast<uint16_t>(Value & 0xFFFF);
+}
+constexpr uint16_t HIWORD(uintptr_t Value) {
+    return static_cast<uint16_t>((Value >> 16) & 0xFFFF);
+}
+constexpr LPARAM MAKELPARAM(int Low, int High) {
+    return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(Low)) |
+                               (static_cast<uint32_t>(static_cast<uint16_t>(High)) << 16));
+}
+constexpr WPARAM MAKEWPARAM(int Low, int High) {
+    return static_cast<WPARAM>(MAKELPARAM(Low, High));
+}
+// Signed coordinates packed into an LPARAM (mouse messages).
+constexpr int GET_X_LPARAM(LPARAM Value) {
+    return static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(Value)));
+}
+constexpr int GET_Y_LPARAM(LPARAM Value) {
+    return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(Value)));
+}

@@ -1,0 +1,722 @@
+#include "platform/vcl/controls.h"
+
+#include <algorithm>
+
+#include "platform/classes/published.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
+#include "platform/vcl/application.h"
+
+ZYN_PROPERTIES(TControl, TComponent) {
+    P.Add("Left", &TControl::GetLeft, &TControl::SetLeft);
+    P.Add("Top", &TControl::GetTop, &TControl::SetTop);
+    P.Add("Width", &TControl::GetWidth, &TControl::SetWidth);
+    P.Add("Height", &TControl::GetHeight, &TControl::SetHeight);
+    P.Add("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(true);
+    P.Add("Hint", &TControl::GetHint, &TControl::SetHint);
+}
+
+namespace {
+
+// The control whose window CreateWindowEx is making on this thread: its first message
+// installs the control's window procedure.
+thread_local TWinControl* CreationControl = nullptr;
+
+bool IsMouseMsg(UINT Msg) {
+    return Msg >= WM_MOUSEMOVE && Msg <= WM_MBUTTONDBLCLK;
+}
+
+bool IsButtonDown(UINT Msg) {
+    return Msg == WM_LBUTTONDOWN || Msg == WM_RBUTTONDOWN || Msg == WM_MBUTTONDOWN ||
+           Msg == WM_LBUTTONDBLCLK || Msg == WM_RBUTTONDBLCLK || Msg == WM_MBUTTONDBLCLK;
+}
+
+bool IsButtonUp(UINT Msg) {
+    return Msg == WM_LBUTTONUP || Msg == WM_RBUTTONUP || Msg == WM_MBUTTONUP;
+}
+
+}  // namespace
+
+TShiftState KeysToShiftState(WPARAM Keys) {
+    TShiftState S;
+    if (Keys & MK_SHIFT) S.Include(ssShift);
+    if (Keys & MK_CONTROL) S.Include(ssCtrl);
+    if (Keys & MK_LBUTTON) S.Include(ssLeft);
+    if (Keys & MK_RBUTTON) S.Include(ssRight);
+    if (Keys & MK_MBUTTON) S.Include(ssMiddle);
+    if (GetKeyState(VK_MENU) < 0) S.Include(ssAlt);
+    return S;
+}
+
+TShiftState KeyboardStateToShiftState() {
+    TShiftState S;
+    if (GetKeyState(VK_SHIFT) < 0) S.Include(ssShift);
+    if (GetKeyState(VK_CONTROL) < 0) S.Include(ssCtrl);
+    if (GetKeyState(VK_MENU) < 0) S.Include(ssAlt);
+    if (GetKeyState(VK_LBUTTON) < 0) S.Include(ssLeft);
+    if (GetKeyState(VK_RBUTTON) < 0) S.Include(ssRight);
+    if (GetKeyState(VK_MBUTTON) < 0) S.Include(ssMiddle);
+    return S;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TControl
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+    FWindowProc = [this](TMessage& M) { WndProc(M); };
+}
+
+TControl::~TControl() {
+    if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (FParent == AParent) return;
+    if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    if (FParent) FParent->RemoveControl(this);
+    if (AParent) AParent->InsertControl(this);
+}
+
+TComponent* TControl::GetParentComponent() const {
+    return FParent;
+}
+
+void TControl::SetParentComponent(TComponent* Value) {
+    if (auto* P = dynamic_cast<TWinControl*>(Value)) SetParent(P);
+}
+
+void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    Invalidate();
+    const bool Resized = AWidth != FWidth || AHeight != FHeight;
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    Invalidate();
+    if (Resized) Resize();
+}
+
+void TControl::SetClientWidth(Integer Value) {
+    SetWidth(FWidth - GetClientWidth() + Value);
+}
+
+void TControl::SetClientHeight(Integer Value) {
+    SetHeight(FHeight - GetClientHeight() + Value);
+}
+
+POINT TControl::ClientToScreen(POINT Point) const {
+    if (!FParent) return Point;
+    return FParent->ClientToScreen(POINT{Point.x + FLeft, Point.y + FTop});
+}
+
+POINT TControl::ScreenToClient(POINT Point) const {
+    if (!FParent) return Point;
+    const POINT P = FParent->ScreenToClient(Point);
+    return POINT{P.x - FLeft, P.y - FTop};
+}
+
+void TControl::SetVisible(bool Value) {
+    if (FVisible == Value) return;
+    VisibleChanging();
+    Invalidate();
+    FVisible = Value;
+    Invalidate();
+}
+
+void TControl::SetEnabled(bool Value) {
+    if (FEnabled == Value) return;
+    FEnabled = Value;
+    Invalidate();
+}
+
+void TControl::SetText(const String& Value) {
+    if (FText == Value) return;
+    FText = Value;
+    Invalidate();
+}
+
+LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TMessage M{Msg, WParam, LParam, 0};
+    if (FWindowProc)
+        FWindowProc(M);
+    else
+        WndProc(M);
+    return M.Result;
+}
+
+void TControl::WndProc(TMessage& Message) {
+    Dispatch(Message);
+}
+
+void TControl::Dispatch(TMessage& Message) {
+    if (IsMouseMsg(Message.Msg)) {
+        HandleMouse(Message);
+        return;
+    }
+    DefaultHandler(Message);
+}
+
+void TControl::DefaultHandler(TMessage&) {}
+
+void TControl::HandleMouse(TMessage& Message) {
+    const int X = GET_X_LPARAM(Message.LParam), Y = GET_Y_LPARAM(Message.LParam);
+    TShiftState Shift = KeysToShiftState(Message.WParam);
+    switch (Message.Msg) {
+        case WM_LBUTTONDBLCLK:
+            Shift.Include(ssDouble);
+            [[fallthrough]];
+        case WM_LBUTTONDOWN:
+            FClicked = true;
+            MouseDown(mbLeft, Shift, X, Y);
+            break;
+        case WM_LBUTTONUP:
+            MouseUp(mbLeft, Shift, X, Y);
+            if (FClicked) {
+                FClicked = false;
+                if (X >= 0 && Y >= 0 && X < GetClientWidth() && Y < GetClientHeight()) Click();
+            }
+            break;
+        case WM_RBUTTONDBLCLK:
+            Shift.Include(ssDouble);
+            [[fallthrough]];
+        case WM_RBUTTONDOWN:
+            MouseDown(mbRight, Shift, X, Y);
+            break;
+        case WM_RBUTTONUP:
+            MouseUp(mbRight, Shift, X, Y);
+            break;
+        case WM_MBUTTONDBLCLK:
+            Shift.Include(ssDouble);
+            [[fallthrough]];
+        case WM_MBUTTONDOWN:
+            MouseDown(mbMiddle, Shift, X, Y);
+            break;
+        case WM_MBUTTONUP:
+            MouseUp(mbMiddle, Shift, X, Y);
+            break;
+        case WM_MOUSEMOVE:
+            MouseMove(Shift, X, Y);
+            break;
+        default:
+            break;
+    }
+}
+
+void TControl::Click() {
+    if (FOnClick) FOnClick(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FOnMouseDown) FOnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FOnMouseUp) FOnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (FOnMouseMove) FOnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::Resize() {
+    if (FOnResize) FOnResize(this);
+}
+
+void TControl::Invalidate() {
+    if (FParent && FParent->HandleAllocated() && FVisible) {
+        const RECT R = GetBoundsRect();
+        InvalidateRect(FParent->GetHandle(), &R, TRUE);
+    }
+}
+
+void TControl::Update() {
+    if (FParent) FParent->Update();
+}
+
+void TControl::BringToFront() {
+    if (!FParent) return;
+    FParent->RemoveControl(this);
+    FParent->InsertControl(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TWinControl
+
+LRESULT InitWndProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    TWinControl* Control = CreationControl;
+    if (!Control) return DefWindowProc(hWnd, Msg, wParam, lParam);
+    CreationControl = nullptr;
+    Control->FHandle = hWnd;
+    SetWindowLong(hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Control->FObjectInstance));
+    return CallWindowProc(Control->FObjectInstance, hWnd, Msg, wParam, lParam);
+}
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+    FObjectInstance = MakeObjectInstance([this](TMessage& M) { MainWndProc(M); });
+    FDefWndProc = WndProcOf(DefWindowProc);
+}
+
+TWinControl::~TWinControl() {
+    Destroying();
+    DestroyHandle();
+    while (!FControls.empty()) {
+        TControl* Child = FControls.back();
+        RemoveControl(Child);
+        delete Child;
+    }
+    if (FParent) FParent->RemoveControl(this);
+    FreeObjectInstance(FObjectInstance);
+}
+
+HWND TWinControl::GetHandle() {
+    HandleNeeded();
+    return FHandle;
+}
+
+void TWinControl::HandleNeeded() {
+    if (FHandle) return;
+    if (FParent) FParent->HandleNeeded();
+    CreateHandle();
+}
+
+void TWinControl::SetParentWindow(HWND Value) {
+    if (FParentWindow == Value) return;
+    FParentWindow = Value;
+    if (!FParent && HandleAllocated()) DestroyHandle();
+    UpdateShowing();
+}
+
+TControl* TWinControl::GetControl(Integer Index) const {
+    if (Index < 0 || Index >= GetControlCount()) throw EListError(Format(SListIndexError, {Index}));
+    return FControls[static_cast<size_t>(Index)];
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+    AControl->FParent = this;
+    FControls.push_back(AControl);
+    if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
+        if (!GetComponentState().Contains(csDestroying)) W->UpdateShowing();
+    } else {
+        AControl->Invalidate();
+    }
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+    auto It = std::find(FControls.begin(), FControls.end(), AControl);
+    if (It == FControls.end()) return;
+    if (auto* W = dynamic_cast<TWinControl*>(AControl))
+        W->DestroyHandle();
+    else
+        AControl->Invalidate();
+    FControls.erase(std::find(FControls.begin(), FControls.end(), AControl));
+    AControl->FParent = nullptr;
+    if (FMouseControl == AControl) FMouseControl = nullptr;
+}
+
+TControl* TWinControl::ControlAtPos(POINT Pos, bool AllowDisabled) const {
+    for (auto It = FControls.rbegin(); It != FControls.rend(); ++It) {
+        TControl* C = *It;
+        if (!C->GetVisible() || (!AllowDisabled && !C->GetEnabled())) continue;
+        const RECT R = C->GetBoundsRect();
+        if (Pos.x >= R.left && Pos.x < R.right && Pos.y >= R.top && Pos.y < R.bottom) return C;
+    }
+    return nullptr;
+}
+
+void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+    if (!FHandle) {
+        TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+        return;
+    }
+    if (IsIconic(FHandle)) {
+        // A minimised window keeps the new bounds for when it is restored.
+        WINDOWPLACEMENT P;
+        GetWindowPlacement(FHandle, &P);
+        P.rcNormalPosition = RECT{ALeft, ATop, ALeft + AWidth, ATop + AHeight};
+        SetWindowPlacement(FHandle, &P);
+        FLeft = ALeft;
+        FTop = ATop;
+        FWidth = AWidth;
+        FHeight = AHeight;
+        return;
+    }
+    SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateBounds();
+}
+
+Integer TWinControl::GetClientWidth() const {
+    if (FHandle) {
+        RECT R;
+        GetClientRect(FHandle, &R);
+        return R.right - R.left;
+    }
+    TCreateParams P;
+    const_cast<TWinControl*>(this)->CreateParams(P);
+    RECT R{0, 0, 0, 0};
+    AdjustWindowRectEx(&R, P.Style, FALSE, P.ExStyle);
+    return std::max(0, FWidth - (R.right - R.left));
+}
+
+Integer TWinControl::GetClientHeight() const {
+    if (FHandle) {
+        RECT R;
+        GetClientRect(FHandle, &R);
+        return R.bottom - R.top;
+    }
+    TCreateParams P;
+    const_cast<TWinControl*>(this)->CreateParams(P);
+    RECT R{0, 0, 0, 0};
+    AdjustWindowRectEx(&R, P.Style, FALSE, P.ExStyle);
+    return std::max(0, FHeight - (R.bottom - R.top));
+}
+
+String TWinControl::GetText() const {
+    if (!FHandle) return FText;
+    const int Length = GetWindowTextLength(FHandle);
+    String S(static_cast<size_t>(Length) + 1, '\0');
+    S.resize(static_cast<size_t>(GetWindowText(FHandle, S.data(), Length + 1)));
+    return S;
+}
+
+void TWinControl::SetText(const String& Value) {
+    if (GetText() == Value) return;
+    FText = Value;
+    if (FHandle) SetWindowText(FHandle, Value.c_str());
+}
+
+void TWinControl::SetEnabled(bool Value) {
+    if (FEnabled == Value) return;
+    FEnabled = Value;
+    if (FHandle) EnableWindow(FHandle, Value ? TRUE : FALSE);
+}
+
+void TWinControl::SetVisible(bool Value) {
+    if (FVisible == Value) return;
+    VisibleChanging();
+    FVisible = Value;
+    if (GetComponentState().Contains(csLoading)) return;
+    UpdateShowing();
+}
+
+POINT TWinControl::ClientToScreen(POINT Point) const {
+    if (!FHandle) return TControl::ClientToScreen(Point);
+    ::ClientToScreen(FHandle, &Point);
+    return Point;
+}
+
+POINT TWinControl::ScreenToClient(POINT Point) const {
+    if (!FHandle) return TControl::ScreenToClient(Point);
+    ::ScreenToClient(FHandle, &Point);
+    return Point;
+}
+
+bool TWinControl::Focused() const {
+    return FHandle && GetFocus() == FHandle;
+}
+
+bool TWinControl::CanFocus() const {
+    for (const TWinControl* C = this; C; C = C->FParent)
+        if (!C->FVisible || !C->FEnabled) return false;
+    return true;
+}
+
+void TWinControl::SetFocus() {
+    ::SetFocus(GetHandle());
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+    Params = TCreateParams{};
+    Params.Caption = FText;
+    Params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+    if (!FEnabled) Params.Style |= WS_DISABLED;
+    Params.X = FLeft;
+    Params.Y = FTop;
+    Params.Width = FWidth;
+    Params.Height = FHeight;
+    if (FParent)
+        Params.WndParent = FParent->GetHandle();
+    else
+        Params.WndParent = FParentWindow;
+    Params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    Params.WindowClass.lpfnWndProc = WndProcOf(DefWindowProc);
+    Params.WindowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(16));
+    Params.WinClassName = ClassName();
+}
+
+void TWinControl::CreateWnd() {
+    TCreateParams Params;
+    CreateParams(Params);
+    if ((Params.Style & WS_CHILD) && !Params.WndParent)
+        throw EInvalidOperation(Format("Control '%s' has no parent window", {GetName()}));
+    FDefWndProc = Params.WindowClass.lpfnWndProc;
+    WNDCLASS Existing;
+    if (!GetClassInfo(nullptr, Params.WinClassName.c_str(), &Existing)) {
+        WNDCLASS C = Params.WindowClass;
+        C.lpfnWndProc = WndProcOf(InitWndProc);
+        C.lpszClassName = Params.WinClassName.c_str();
+        if (!RegisterClass(&C))
+            throw EOSError(Format(SOSError, {static_cast<Integer>(GetLastError()),
+                                             "Cannot register the window class"}),
+                           GetLastError());
+    }
+    CreationControl = this;
+    try {
+        CreateWindowHandle(Params);
+    } catch (...) {
+        CreationControl = nullptr;
+        throw;
+    }
+    CreationControl = nullptr;
+    if (!FHandle)
+        throw EOSError(
+            Format(SOSError, {static_cast<Integer>(GetLastError()), "Cannot create the window"}),
+            GetLastError());
+}
+
+void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
+    CreateWindowEx(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(),
+                   Params.Style, Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent,
+                   nullptr, nullptr, Params.Param);
+}
+
+void TWinControl::CreateHandle() {
+    if (FHandle) return;
+    CreateWnd();
+    UpdateBounds();
+}
+
+void TWinControl::DestroyWnd() {
+    if (!FHandle) return;
+    FText = GetText();
+    DestroyWindow(FHandle);
+    FHandle = nullptr;
+    FShowing = false;
+}
+
+void TWinControl::DestroyHandle() {
+    if (!FHandle) return;
+    for (TControl* C : FControls)
+        if (auto* W = dynamic_cast<TWinControl*>(C)) W->DestroyHandle();
+    DestroyWnd();
+}
+
+void TWinControl::RecreateWnd() {
+    if (!FHandle) return;
+    DestroyHandle();
+    UpdateShowing();
+}
+
+bool TWinControl::WantsShowing() const {
+    if (!FVisible) return false;
+    if (FParent) return FParent->FShowing;
+    return FParentWindow != nullptr;
+}
+
+void TWinControl::UpdateShowing() {
+    const bool Show = WantsShowing() && !GetComponentState().Contains(csDestroying);
+    if (Show && !FHandle) CreateHandle();
+    if (FShowing != Show && (FHandle || !Show)) {
+        FShowing = Show;
+        try {
+            ShowingChanged();
+        } catch (...) {
+            FShowing = !Show;
+            throw;
+        }
+    }
+    for (TControl* C : std::vector<TControl*>(FControls))
+        if (auto* W = dynamic_cast<TWinControl*>(C)) W->UpdateShowing();
+}
+
+void TWinControl::ShowingChanged() {
+    if (!FHandle) return;
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                 (FShowing ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOSIZE | SWP_NOMOVE |
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWinControl::UpdateBounds() {
+    if (!FHandle) return;
+    RECT R;
+    if (IsIconic(FHandle)) {
+        WINDOWPLACEMENT P;
+        GetWindowPlacement(FHandle, &P);
+        R = P.rcNormalPosition;
+    } else {
+        GetWindowRect(FHandle, &R);
+        if (GetWindowLong(FHandle, GWL_STYLE) & WS_CHILD) {
+            POINT Pts[2] = {{R.left, R.top}, {R.right, R.bottom}};
+            MapWindowPoints(nullptr, ::GetParent(FHandle), Pts, 2);
+            R = RECT{Pts[0].x, Pts[0].y, Pts[1].x, Pts[1].y};
+        }
+    }
+    const bool Resized = R.right - R.left != FWidth || R.bottom - R.top != FHeight;
+    FLeft = R.left;
+    FTop = R.top;
+    FWidth = R.right - R.left;
+    FHeight = R.bottom - R.top;
+    if (Resized) Resize();
+}
+
+void TWinControl::MainWndProc(TMessage& Message) {
+    try {
+        if (FWindowProc)
+            FWindowProc(Message);
+        else
+            WndProc(Message);
+    } catch (...) {
+        if (Application) Application->HandleException(this);
+    }
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+    if (FHandle)
+        Message.Result =
+            CallWindowProc(FDefWndProc, FHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+bool TWinControl::IsControlMouseMsg(TMessage& Message) {
+    if (!IsMouseMsg(Message.Msg) || !FHandle) return false;
+    const POINT Pos{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+    TControl* C = (FMouseControl && GetCapture() == FHandle) ? FMouseControl : ControlAtPos(Pos);
+    if (!C || dynamic_cast<TWinControl*>(C)) return false;
+    if (IsButtonDown(Message.Msg)) {
+        FMouseControl = C;
+        SetCapture(FHandle);
+    }
+    Message.Result = C->Perform(Message.Msg, Message.WParam,
+                                MAKELPARAM(Pos.x - C->GetLeft(), Pos.y - C->GetTop()));
+    if (IsButtonUp(Message.Msg) && FMouseControl == C) {
+        FMouseControl = nullptr;
+        if (GetCapture() == FHandle) ReleaseCapture();
+    }
+    return true;
+}
+
+void TWinControl::WndProc(TMessage& Message) {
+    if (IsControlMouseMsg(Message)) return;
+    TControl::WndProc(Message);
+}
+
+void TWinControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_NCDESTROY:
+            DefaultHandler(Message);
+            FHandle = nullptr;
+            FShowing = false;
+            return;
+        case WM_WINDOWPOSCHANGED:
+            UpdateBounds();
+            DefaultHandler(Message);
+            return;
+        case WM_PAINT: {
+            PAINTSTRUCT PS;
+            HDC DC = BeginPaint(FHandle, &PS);
+            try {
+                PaintWindow(DC);
+                PaintControls();
+            } catch (...) {
+                EndPaint(FHandle, &PS);
+                throw;
+            }
+            EndPaint(FHandle, &PS);
+            Message.Result = 0;
+            return;
+        }
+        case WM_SETFOCUS:
+            DefaultHandler(Message);
+            DoEnter();
+            return;
+        case WM_KILLFOCUS:
+            DefaultHandler(Message);
+            DoExit();
+            return;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            Word Key = static_cast<Word>(Message.WParam);
+            if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN)
+                KeyDown(Key, KeyboardStateToShiftState());
+            else
+                KeyUp(Key, KeyboardStateToShiftState());
+            if (Key == 0) return;
+            Message.WParam = Key;
+            DefaultHandler(Message);
+            return;
+        }
+        case WM_CHAR: {
+            char Key = static_cast<char>(Message.WParam);
+            KeyPress(Key);
+            if (Key == 0) return;
+            Message.WParam = static_cast<unsigned char>(Key);
+            DefaultHandler(Message);
+            return;
+        }
+        default:
+            break;
+    }
+    if (IsMouseMsg(Message.Msg)) {
+        if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) {
+            if (FParent && CanFocus() && !Focused()) SetFocus();
+            SetCapture(FHandle);
+        }
+        HandleMouse(Message);
+        if (Message.Msg == WM_LBUTTONUP && FHandle && GetCapture() == FHandle) ReleaseCapture();
+        DefaultHandler(Message);
+        return;
+    }
+    TControl::Dispatch(Message);
+}
+
+void TWinControl::PaintWindow(HDC) {
+    Paint();
+}
+
+void TWinControl::PaintControls() {
+    for (TControl* C : std::vector<TControl*>(FControls))
+        if (auto* G = dynamic_cast<TGraphicControl*>(C); G && G->GetVisible()) G->Paint();
+}
+
+void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
+    if (FOnKeyDown) FOnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
+    if (FOnKeyUp) FOnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(char& Key) {
+    if (FOnKeyPress) FOnKeyPress(this, Key);
+}
+
+void TWinControl::DoEnter() {
+    if (FOnEnter) FOnEnter(this);
+}
+
+void TWinControl::DoExit() {
+    if (FOnExit) FOnExit(this);
+}
+
+void TWinControl::Invalidate() {
+    if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TWinControl::Update() {
+    if (FHandle) UpdateWindow(FHandle);
+}
+
+void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    for (TControl* C : FControls)
+        if (C->GetOwner() == Root) Proc(C);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGraphicControl
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
+
+void TGraphicControl::Paint() {
+    if (FOnPaint) FOnPaint(this);
+}

@@ -1,0 +1,269 @@
+// Controls of the class library: TControl (bounds, visibility, mouse), TWinControl (a control
+// with a window, made on demand and re-created when its look needs a new window) and
+// TGraphicControl (drawn on its parent's window).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/classes/component.h"
+#include "platform/classes/events.h"
+#include "platform/classes/wndmethods.h"
+#include "platform/rtl/tset.h"
+#include "platform/win32/user.h"
+
+// The class library's own messages.
+inline constexpr UINT CM_BASE = 0xB000;
+inline constexpr UINT CM_ACTIVATE = CM_BASE + 0;
+inline constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
+inline constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 3;
+inline constexpr UINT CM_VISIBLECHANGED = CM_BASE + 9;
+inline constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
+inline constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 21;
+inline constexpr UINT CM_RELEASE = CM_BASE + 33;
+inline constexpr UINT CM_RECREATEWND = CM_BASE + 51;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem>;
+
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
+// The window a TWinControl asks for: class, styles, caption, bounds and parent.
+struct TCreateParams {
+    String Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    HWND WndParent = nullptr;
+    void* Param = nullptr;
+    WNDCLASS WindowClass{};
+    String WinClassName;
+};
+
+class TWinControl;
+
+class TControl : public TComponent {
+    ZYN_PUBLISHED
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    TWinControl* GetParent() const { return FParent; }
+    virtual void SetParent(TWinControl* AParent);
+
+    Integer GetLeft() const { return FLeft; }
+    void SetLeft(Integer Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+    Integer GetTop() const { return FTop; }
+    void SetTop(Integer Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+    Integer GetWidth() const { return FWidth; }
+    void SetWidth(Integer Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+    Integer GetHeight() const { return FHeight; }
+    void SetHeight(Integer Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+    virtual void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
+    RECT GetBoundsRect() const { return RECT{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+    virtual Integer GetClientWidth() const { return FWidth; }
+    virtual Integer GetClientHeight() const { return FHeight; }
+    void SetClientWidth(Integer Value);
+    void SetClientHeight(Integer Value);
+    virtual POINT ClientToScreen(POINT Point) const;
+    virtual POINT ScreenToClient(POINT Point) const;
+
+    bool GetVisible() const { return FVisible; }
+    virtual void SetVisible(bool Value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool GetEnabled() const { return FEnabled; }
+    virtual void SetEnabled(bool Value);
+    // Caption and Text are the same string.
+    virtual String GetText() const { return FText; }
+    virtual void SetText(const String& Value);
+    String GetCaption() const { return GetText(); }
+    void SetCaption(const String& Value) { SetText(Value); }
+    const String& GetHint() const { return FHint; }
+    void SetHint(const String& Value) { FHint = Value; }
+
+    // Sends a message straight to the control's WindowProc.
+    LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // The message handler in use: WndProc unless someone replaced it.
+    TWndMethod GetWindowProc() const { return FWindowProc; }
+    void SetWindowProc(TWndMethod Value) { FWindowProc = std::move(Value); }
+    virtual void WndProc(TMessage& Message);
+    // Handles the messages this class knows; the rest go to DefaultHandler.
+    virtual void Dispatch(TMessage& Message);
+    virtual void DefaultHandler(TMessage& Message);
+
+    virtual void Invalidate();
+    virtual void Update();
+    void Repaint() {
+        Invalidate();
+        Update();
+    }
+    virtual void BringToFront();
+
+    TNotifyEvent GetOnClick() const { return FOnClick; }
+    void SetOnClick(TNotifyEvent Value) { FOnClick = std::move(Value); }
+    TMouseEvent GetOnMouseDown() const { return FOnMouseDown; }
+    void SetOnMouseDown(TMouseEvent Value) { FOnMouseDown = std::move(Value); }
+    TMouseEvent GetOnMouseUp() const { return FOnMouseUp; }
+    void SetOnMouseUp(TMouseEvent Value) { FOnMouseUp = std::move(Value); }
+    TMouseMoveEvent GetOnMouseMove() const { return FOnMouseMove; }
+    void SetOnMouseMove(TMouseMoveEvent Value) { FOnMouseMove = std::move(Value); }
+    TNotifyEvent GetOnResize() const { return FOnResize; }
+    void SetOnResize(TNotifyEvent Value) { FOnResize = std::move(Value); }
+
+    bool HasParent() const override { return true; }
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* Value) override;
+
+protected:
+    virtual void Click();
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void Resize();
+    // Mouse messages in client coordinates of this control.
+    void HandleMouse(TMessage& Message);
+    virtual void VisibleChanging() {}
+    friend class TWinControl;
+
+    TWinControl* FParent = nullptr;
+    Integer FLeft = 0;
+    Integer FTop = 0;
+    Integer FWidth = 0;
+    Integer FHeight = 0;
+    bool FVisible = true;
+    bool FEnabled = true;
+    String FText;
+    String FHint;
+    bool FClicked = false;
+    TWndMethod FWindowProc;
+    TNotifyEvent FOnClick;
+    TMouseEvent FOnMouseDown;
+    TMouseEvent FOnMouseUp;
+    TMouseMoveEvent FOnMouseMove;
+    TNotifyEvent FOnResize;
+};
+
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* AOwner);
+    ~TWinControl() override;
+
+    // The window, created (with the parent's) on first use.
+    HWND GetHandle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    void HandleNeeded();
+    // Destroys the window and, when the control is showing, makes a new one at once; otherwise
+    // the next use of Handle makes it.
+    void RecreateWnd();
+    // A parent window outside the class library (for a control without a TWinControl parent).
+    HWND GetParentWindow() const { return FParentWindow; }
+    void SetParentWindow(HWND Value);
+
+    Integer GetControlCount() const { return static_cast<Integer>(FControls.size()); }
+    TControl* GetControl(Integer Index) const;
+    void InsertControl(TControl* AControl);
+    void RemoveControl(TControl* AControl);
+    // The child control (graphic ones included) at a client point, or nullptr.
+    TControl* ControlAtPos(POINT Pos, bool AllowDisabled = false) const;
+    bool GetShowing() const { return FShowing; }
+
+    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+    Integer GetClientWidth() const override;
+    Integer GetClientHeight() const override;
+    String GetText() const override;
+    void SetText(const String& Value) override;
+    void SetEnabled(bool Value) override;
+    void SetVisible(bool Value) override;
+
+    POINT ClientToScreen(POINT Point) const override;
+    POINT ScreenToClient(POINT Point) const override;
+    bool Focused() const;
+    bool CanFocus() const;
+    virtual void SetFocus();
+
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+    void Invalidate() override;
+    void Update() override;
+
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+    TNotifyEvent GetOnEnter() const { return FOnEnter; }
+    void SetOnEnter(TNotifyEvent Value) { FOnEnter = std::move(Value); }
+    TNotifyEvent GetOnExit() const { return FOnExit; }
+    void SetOnExit(TNotifyEvent Value) { FOnExit = std::move(Value); }
+    TKeyEvent GetOnKeyDown() const { return FOnKeyDown; }
+    void SetOnKeyDown(TKeyEvent Value) { FOnKeyDown = std::move(Value); }
+    TKeyEvent GetOnKeyUp() const { return FOnKeyUp; }
+    void SetOnKeyUp(TKeyEvent Value) { FOnKeyUp = std::move(Value); }
+    TKeyPressEvent GetOnKeyPress() const { return FOnKeyPress; }
+    void SetOnKeyPress(TKeyPressEvent Value) { FOnKeyPress = std::move(Value); }
+
+protected:
+    virtual void CreateParams(TCreateParams& Params);
+    virtual void CreateWnd();
+    virtual void CreateWindowHandle(const TCreateParams& Params);
+    virtual void CreateHandle();
+    virtual void DestroyWnd();
+    virtual void DestroyHandle();
+    // Makes the window (when needed) and shows or hides it to match Visible and the parent.
+    virtual void UpdateShowing();
+    virtual bool WantsShowing() const;
+    // Called when the showing state changed: shows or hides the window.
+    virtual void ShowingChanged();
+    void UpdateBounds();
+    virtual void PaintWindow(HDC DC);
+    virtual void Paint() {}
+    void PaintControls();
+    virtual void KeyDown(Word& Key, TShiftState Shift);
+    virtual void KeyUp(Word& Key, TShiftState Shift);
+    virtual void KeyPress(char& Key);
+    virtual void DoEnter();
+    virtual void DoExit();
+    // The window procedure that MakeObjectInstance made for this control.
+    void MainWndProc(TMessage& Message);
+
+    HWND FHandle = nullptr;
+    WNDPROC FObjectInstance = nullptr;
+    WNDPROC FDefWndProc = nullptr;
+    HWND FParentWindow = nullptr;
+    bool FShowing = false;
+    std::vector<TControl*> FControls;
+    TControl* FMouseControl = nullptr;  // the graphic child that has the mouse captured
+    TNotifyEvent FOnEnter;
+    TNotifyEvent FOnExit;
+    TKeyEvent FOnKeyDown;
+    TKeyEvent FOnKeyUp;
+    TKeyPressEvent FOnKeyPress;
+
+private:
+    friend LRESULT InitWndProc(HWND, UINT, WPARAM, LPARAM);
+    bool IsControlMouseMsg(TMessage& Message);
+};
+
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* AOwner);
+
+    TNotifyEvent GetOnPaint() const { return FOnPaint; }
+    void SetOnPaint(TNotifyEvent Value) { FOnPaint = std::move(Value); }
+    // Called while the parent paints; the canvas arrives with the drawing module.
+    virtual void Paint();
+
+protected:
+    TNotifyEvent FOnPaint;
+};
+
+// The shift state of a mouse message's key flags, and of the keyboard now.
+TShiftState KeysToShiftState(WPARAM Keys);
+TShiftState KeyboardStateToShiftState();

@@ -1,0 +1,35 @@
+// A test fixture for code that makes windows, hooks or threads: at teardown it runs what is
+// left in the queue and checks that the test left no window or thread behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iterator>
+
+#include "platform/win32/user.h"
+
+class TWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZynResetInput();
+        ZynPumpMessages();
+        FWindows = ZynWindowCount();
+        FThreads = ThreadCount();
+    }
+    void TearDown() override {
+        ZynPumpMessages();
+        EXPECT_EQ(ZynWindowCount(), FWindows) << "windows left:\n" << ZynDumpWindowTree();
+        EXPECT_EQ(ThreadCount(), FThreads) << "threads left running";
+    }
+    // The threads of this process, as the kernel lists them.
+    static int ThreadCount() {
+        const std::filesystem::directory_iterator Tasks("/proc/self/task");
+        return static_cast<int>(std::distance(begin(Tasks), end(Tasks)));
+    }
+
+private:
+    int FWindows = 0;
+    int FThreads = 0;
+};
