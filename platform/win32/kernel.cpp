@@ -10,8 +10,6 @@
 
 namespace {
 
-thread_local DWORD LastError = 0;
-
 // The atom table. Atoms are process-wide, so a lock guards it; the objects are never freed,
 // so that a thread ending while the process exits still finds them.
 struct TAtomEntry {
@@ -52,14 +50,6 @@ DWORD GetCurrentThreadId() {
 
 DWORD GetCurrentProcessId() {
     return static_cast<DWORD>(getpid());
-}
-
-DWORD GetLastError() {
-    return LastError;
-}
-
-void SetLastError(DWORD dwErrCode) {
-    LastError = dwErrCode;
 }
 
 ATOM GlobalAddAtom(const char* lpString) {

@@ -5,22 +5,14 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/types.h"
 #include "platform/win32/windef.h"
+#include "platform/win32/winerror.h"
 
 // The system's id of the calling thread (the main thread's id is the process id).
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 
-// (ERROR_FILE_NOT_FOUND and ERROR_ACCESS_DENIED come with the file functions.)
-// The calling thread's last-error code, set by the OS model's functions that fail.
-DWORD GetLastError();
-void SetLastError(DWORD dwErrCode);
-
-inline constexpr DWORD ERROR_SUCCESS = 0;
+// GetLastError, SetLastError and the common error codes come from winerror.h.
 inline constexpr DWORD ERROR_INVALID_FUNCTION = 1;
-inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
-inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
-inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr DWORD ERROR_INVALID_INDEX = 1413;
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
