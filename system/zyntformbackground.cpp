@@ -134,7 +134,10 @@ void TZYNFormGradient::Assign(TPersistent* Source) {
         FEndColor = S->FEndColor;
         FFillStyle = S->FFillStyle;
         FColorCount = S->FColorCount;
+        // One announcement for the whole copy, not one more for the lines.
+        FColorsInBetween->SetOnChange(nullptr);
         FColorsInBetween->Assign(S->FColorsInBetween.get());
+        FColorsInBetween->SetOnChange([this](TObject*) { Changed(); });
         Changed();
         return;
     }
