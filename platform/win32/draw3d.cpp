@@ -39,7 +39,7 @@ void Line(TDC& DC, HDC H, int x0, int y0, int x1, int y1, COLORREF C) {
 // The glyph of a caption button, drawn in C inside R.
 void CaptionGlyph(TDC& DC, HDC H, const RECT& R, UINT Kind, COLORREF C) {
     const int W = R.right - R.left, Ht = R.bottom - R.top;
-    const int S = std::max(3, std::min(W, Ht) - 7);  // glyph size
+    const int S = std::max(3, std::min(W, Ht) - 3);  // glyph size
     const int x = R.left + (W - S) / 2, y = R.top + (Ht - S) / 2;
     switch (Kind) {
         case DFCS_CAPTIONCLOSE:
