@@ -192,11 +192,19 @@ void DrawSpans(TDC& DC, int Top, const std::vector<std::pair<int, int>>& Spans) 
     const uint32_t PenPixel = Pen ? ForSurface(*DC.Surface, ToPixel(DC.S.Pen->Color)) : 0;
     const uint8_t Code = Rop3OfRop2(DC.S.Rop2);
     const int N = static_cast<int>(Spans.size());
+    // The common case, a solid brush copied, fills whole runs.
+    const bool SolidCopy = Brush && DC.S.Brush->Style == BS_SOLID && DC.S.Rop2 == R2_COPYPEN;
+    const uint32_t SolidPixel =
+        SolidCopy ? ForSurface(*DC.Surface, ToPixel(DC.S.Brush->Color)) : 0;
     auto Fill = [&](int y, int a, int b) {
         if (a >= b || !Brush) return;
         for (const RECT& C : Clips) {
             if (y < C.top || y >= C.bottom) continue;
             const int l = std::max<int>(a, C.left), r = std::min<int>(b, C.right);
+            if (l < r && SolidCopy) {
+                std::fill(DC.Surface->Row(y) + l, DC.Surface->Row(y) + r, SolidPixel);
+                continue;
+            }
             for (int x = l; x < r; ++x) {
                 uint32_t P;
                 if (!BrushPixel(DC, *DC.S.Brush, x, y, P)) continue;
@@ -612,6 +620,14 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
                 const int l = std::max<int>(I.left, dx0 - sx0);
                 const int r = std::min<int>(I.right, dx0 - sx0 + Src->Width);
                 if (l < r) std::memcpy(DRow + l, SRow + (l - dx0 + sx0), sizeof(uint32_t) * (r - l));
+                continue;
+            }
+            if (Code == 0xCC && !FromMono && !ToMono) {
+                // A stretched copy: one lookup per pixel.
+                for (int x = I.left; x < I.right; ++x) {
+                    const int sx = sx0 + MapX[static_cast<size_t>(x - dx0)];
+                    if (sx >= 0 && sx < Src->Width) DRow[x] = SRow[sx];
+                }
                 continue;
             }
             for (int x = I.left; x < I.right; ++x) {
