@@ -129,6 +129,9 @@ void TZYNHookClass::Hooked(TMessage& Msg) {
         if (Handled) return;
         Msg.Result = CallWindowProc(FOldWndProc, FWindow, Msg.Msg, Msg.WParam, Msg.LParam);
         if (FAfterMessage) FAfterMessage(Msg, Handled);
+        // The control's window has gone for good: forget the control, so that a component
+        // that outlives it never reaches it again.
+        if (Msg.Msg == WM_NCDESTROY && FControl && IsDestroying(FControl)) FControl = nullptr;
     } catch (...) {
         // A failing hook steps out of the chain; the window goes on without it.
         UnhookWin();

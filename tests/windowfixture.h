@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "platform/win32/user.h"
 
@@ -15,6 +16,9 @@ protected:
     void SetUp() override {
         ZynResetInput();
         ZynPumpMessages();
+        // A sanitizer starts a helper thread of its own with the first thread: let it start
+        // before counting.
+        std::thread([] {}).join();
         FWindows = ZynWindowCount();
         FThreads = ThreadCount();
     }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const UtilWindowClass = "TPUtilWindow";
+const char* const UtilWindowClass = "ZynUtilWindow";
 
 void RegisterUtilClass() {
     static std::once_flag Once;

@@ -197,6 +197,8 @@ public:
     void Update() override;
 
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    // Controls read from a form file under this one belong to the form that owns it.
+    TComponent* GetChildOwner() override { return GetOwner() ? GetOwner() : this; }
 
     TNotifyEvent GetOnEnter() const { return FOnEnter; }
     void SetOnEnter(TNotifyEvent Value) { FOnEnter = std::move(Value); }

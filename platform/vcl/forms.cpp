@@ -50,7 +50,10 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     const bool Child = FParent || FFormStyle == fsMDIChild;
     if (Child) {
         Params.Style |= WS_CHILD;
-        if (FFormStyle == fsMDIChild) Params.ExStyle |= WS_EX_MDICHILD;
+        if (FFormStyle == fsMDIChild) {
+            Params.ExStyle |= WS_EX_MDICHILD;
+            if (TCustomForm* Frame = MDIFrame()) Params.WndParent = Frame->GetClientHandle();
+        }
     } else if (!FParentWindow) {
         Params.WndParent = Application ? Application->GetHandle() : nullptr;
     }
@@ -87,20 +90,17 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     Params.WindowClass.style = CS_DBLCLKS;
 }
 
-void TCustomForm::CreateWindowHandle(const TCreateParams& Params) {
-    if (FFormStyle != fsMDIChild) {
-        TWinControl::CreateWindowHandle(Params);
-        return;
-    }
+TCustomForm* TCustomForm::MDIFrame() const {
     TCustomForm* Main = Application ? Application->GetMainForm() : nullptr;
-    if (!Main || Main->GetFormStyle() != fsMDIForm) throw EInvalidOperation(SNoMDIForm);
-    Main->HandleNeeded();
-    TCreateParams P = Params;
-    P.WndParent = Main->GetClientHandle();
-    TWinControl::CreateWindowHandle(P);
+    return Main && Main != this && Main->GetFormStyle() == fsMDIForm ? Main : nullptr;
 }
 
 void TCustomForm::CreateWnd() {
+    if (FFormStyle == fsMDIChild) {
+        TCustomForm* Frame = MDIFrame();
+        if (!Frame) throw EInvalidOperation(SNoMDIForm);
+        Frame->HandleNeeded();
+    }
     TWinControl::CreateWnd();
     if (FFormStyle != fsMDIForm) return;
     CLIENTCREATESTRUCT CCS{};

@@ -95,7 +95,6 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
-    void CreateWindowHandle(const TCreateParams& Params) override;
     bool WantsShowing() const override;
     void ShowingChanged() override;
     void Paint() override;
@@ -105,6 +104,8 @@ protected:
     // Style changes that need a new window take effect now, or with the first window.
     void StyleChanged();
     void PaintWindow(HDC DC) override;
+    // The application's main form when it is an MDI frame (the parent of MDI child forms).
+    TCustomForm* MDIFrame() const;
 
 private:
     TColor FColor = clBtnFace;

@@ -62,8 +62,10 @@ LRESULT HitTest(HWND hWnd, POINT Pt) {
 // the mouse calls Track with the cursor's offset from where the loop began.
 template <class TTrack>
 bool MouseLoop(HWND hWnd, TTrack Track) {
-    POINT Start;
-    GetCursorPos(&Start);
+    // Offsets count from where the press happened, which the mouse may have left already.
+    const DWORD Pos = GetMessagePos();
+    const POINT Start{GET_X_LPARAM(static_cast<LPARAM>(Pos)),
+                      GET_Y_LPARAM(static_cast<LPARAM>(Pos))};
     SetCapture(hWnd);
     bool Cancelled = false;
     for (;;) {
@@ -149,9 +151,8 @@ void MoveOrSize(HWND hWnd, LRESULT Hit) {
 // A caption button acts when the button is released over it again.
 void TrackButton(HWND hWnd, LRESULT Hit, LPARAM lParam) {
     if (!MouseLoop(hWnd, [](int, int) {})) return;
-    POINT P;
-    GetCursorPos(&P);
-    if (!IsWindow(hWnd) || SendMessage(hWnd, WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y)) != Hit) return;
+    const LPARAM Released = static_cast<LPARAM>(GetMessagePos());
+    if (!IsWindow(hWnd) || SendMessage(hWnd, WM_NCHITTEST, 0, Released) != Hit) return;
     WPARAM Command = Hit == HTCLOSE       ? SC_CLOSE
                      : Hit == HTMINBUTTON ? SC_MINIMIZE
                      : IsZoomed(hWnd)     ? SC_RESTORE

@@ -200,7 +200,25 @@ bool ActivationByClick() {
     return ClickActivating;
 }
 
-bool TranslateInput(const TInput& E, MSG& Msg, bool Remove) {
+HWND MouseTargetLocked(const TInput& E, bool& Captured) {
+    const DWORD Me = GetCurrentThreadId();
+    TWnd* C = FindLocked(Desktop().Capture);
+    if (C && C->Thread == Me) {
+        Captured = true;
+        return C->Handle;
+    }
+    Captured = false;
+    TWnd* Under = FindLocked(WindowAtLocked(E.Pt));
+    if (Under && Under->Thread == Me) return Under->Handle;
+    return E.Target;
+}
+
+bool TranslateInput(const TInput& Event, MSG& Msg, bool Remove) {
+    TInput E = Event;
+    if (IsMouseMessage(E.Kind) && E.Kind != WM_MOUSEWHEEL) {
+        TGuard G(Lock());
+        E.Target = MouseTargetLocked(Event, E.Captured);
+    }
     if (!IsWindow(E.Target)) return false;
     Msg = MSG{E.Target, E.Kind, E.WParam, E.LParam, E.Time, E.Pt};
     if (!IsMouseMessage(E.Kind)) return true;
@@ -349,12 +367,12 @@ BOOL TranslateMessage(const MSG* lpMsg) {
     if (M != WM_KEYDOWN && M != WM_KEYUP && M != WM_SYSKEYDOWN && M != WM_SYSKEYUP) return FALSE;
     if (M == WM_KEYUP || M == WM_SYSKEYUP) return TRUE;
     TGuard G(Lock());
-    const auto& D = Desktop();
-    const char C =
-        CharOf(static_cast<Byte>(lpMsg->wParam), KeyDown(D, VK_SHIFT),
-               (D.Keys[VK_CAPITAL] & 1) != 0, KeyDown(D, VK_CONTROL) && !KeyDown(D, VK_MENU));
-    if (!C) return TRUE;
     auto Q = CurrentQueueLocked();
+    const Byte* K = Q->Keys;
+    auto Down = [K](int Vk) { return (K[Vk] & 0x80) != 0; };
+    const char C = CharOf(static_cast<Byte>(lpMsg->wParam), Down(VK_SHIFT),
+                          (K[VK_CAPITAL] & 1) != 0, Down(VK_CONTROL) && !Down(VK_MENU));
+    if (!C) return TRUE;
     // The character message is read next, before anything posted earlier.
     Q->Posted.push_front(MSG{lpMsg->hwnd, M == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
                              static_cast<WPARAM>(static_cast<unsigned char>(C)), lpMsg->lParam,
@@ -409,7 +427,7 @@ BOOL GetClipCursor(RECT* lpRect) {
 
 SHORT GetKeyState(int nVirtKey) {
     TGuard G(Lock());
-    const Byte K = Desktop().Keys[nVirtKey & 0xFF];
+    const Byte K = CurrentQueueLocked()->Keys[nVirtKey & 0xFF];
     return static_cast<SHORT>(((K & 0x80) ? 0x8000 : 0) | (K & 1));
 }
 
@@ -421,14 +439,14 @@ SHORT GetAsyncKeyState(int vKey) {
 BOOL GetKeyboardState(Byte* lpKeyState) {
     if (!lpKeyState) return FALSE;
     TGuard G(Lock());
-    std::memcpy(lpKeyState, Desktop().Keys, 256);
+    std::memcpy(lpKeyState, CurrentQueueLocked()->Keys, 256);
     return TRUE;
 }
 
 BOOL SetKeyboardState(const Byte* lpKeyState) {
     if (!lpKeyState) return FALSE;
     TGuard G(Lock());
-    std::memcpy(Desktop().Keys, lpKeyState, 256);
+    std::memcpy(CurrentQueueLocked()->Keys, lpKeyState, 256);
     return TRUE;
 }
 
@@ -518,6 +536,7 @@ void ZynResetInput() {
     TGuard G(Lock());
     auto& D = Desktop();
     std::memset(D.Keys, 0, sizeof D.Keys);
+    std::memset(CurrentQueueLocked()->Keys, 0, sizeof D.Keys);
     D.Clipped = false;
     D.Swapped = false;
     D.Cursor = POINT{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};

@@ -154,6 +154,7 @@ void PostInputLocked(const TInput& Event) {
     if (!Q || !Q->Alive) return;
     TInput E = Event;
     E.Serial = ++Desktop().InputSerial;
+    std::copy(std::begin(Desktop().Keys), std::end(Desktop().Keys), std::begin(E.Keys));
     Q->Input.push_back(E);
     WakeLocked(*Q);
 }
@@ -249,7 +250,10 @@ bool ReadMessage(MSG& Msg, HWND Filter, UINT Min, UINT Max, bool Remove, bool Wa
                     continue;
                 }
                 if (FilterOk(M, Filter, Min, Max)) {
-                    if (Remove) Q.Input.pop_front();
+                    if (Remove) {
+                        std::copy(std::begin(E.Keys), std::end(E.Keys), std::begin(Q.Keys));
+                        Q.Input.pop_front();
+                    }
                     Record(M);
                     return true;
                 }

@@ -87,6 +87,7 @@ struct TInput {
     POINT Pt{};
     DWORD Time = 0;
     uint64_t Serial = 0;
+    Byte Keys[256] = {};  // the keyboard as it was when the event happened
 };
 
 struct TTimer {
@@ -111,6 +112,9 @@ struct TQueue {
     DWORD LastTime = 0;
     POINT LastPos{};
     int InSend = 0;
+    // The keyboard as of the last input message read: GetKeyState and TranslateMessage see
+    // the keys in step with the messages, not as they are now.
+    Byte Keys[256] = {};
     // Double-click detection
     HWND ClickWindow = nullptr;
     UINT ClickMessage = 0;
@@ -182,6 +186,9 @@ void ReleaseWindowDC(HDC DC);
 void PaintDesktopLocked(const RECT& Area);
 // Non-client painting (nonclient.cpp): frame and caption of a window, active or not.
 void PaintNonClient(HWND Window, bool Active);
+// The window a mouse event goes to when it is read: the capture window of the reading thread,
+// else the window under the point. Lock held.
+HWND MouseTargetLocked(const TInput& Event, bool& Captured);
 
 // The frame around the client area that a style gives: the border on each side and the
 // caption height.

@@ -1499,10 +1499,9 @@ BOOL SetPosInThread(HWND hWnd, HWND After, int X, int Y, int Cx, int Cy, UINT Fl
             W->Style &= ~WS_VISIBLE;
             Hidden = true;
         }
-        if (NewClient.left == OldClient.left && NewClient.top == OldClient.top && !Shown)
+        if (NewClient.left == OldClient.left && NewClient.top == OldClient.top)
             WP.flags |= SWP_NOCLIENTMOVE;
-        if (Width(NewClient) == Width(OldClient) && Height(NewClient) == Height(OldClient) &&
-            !Shown)
+        if (Width(NewClient) == Width(OldClient) && Height(NewClient) == Height(OldClient))
             WP.flags |= SWP_NOCLIENTSIZE;
         if (!(WP.flags & SWP_NOREDRAW)) {
             if (IsVisibleLocked(*W) &&

@@ -310,6 +310,11 @@ TEST_F(HookTest, FormDestroyedBeforeItsWatcherLeavesNothingBehind) {
     delete Form;
     EXPECT_FALSE(IsWindow(Handle));
     EXPECT_EQ(Trace, std::vector<String>{"destroy seen"});
+    // The hook forgot the freed form; using it again touches nothing.
+    EXPECT_EQ(H->GetControl(), nullptr);
+    H->UpdateHooks();
+    H->ReloadHook();
+    EXPECT_FALSE(H->Installed());
     Application->ProcessMessages();
     HookList->Remove(W);
     delete Outside;
