@@ -17,7 +17,9 @@ constexpr int W = 1920, H = 1080;
 struct TBuffer {
     HDC DC = CreateCompatibleDC(nullptr);
     HBITMAP Bitmap;
-    TBuffer(int AW, int AH) : Bitmap(CreateBitmap(AW, AH, 1, 32, nullptr)) { SelectObject(DC, Bitmap); }
+    TBuffer(int AW, int AH) : Bitmap(CreateBitmap(AW, AH, 1, 32, nullptr)) {
+        SelectObject(DC, Bitmap);
+    }
 };
 
 TBuffer& Target() {

@@ -208,10 +208,12 @@ void TZYNFormGradient::MultiDraw(HDC DC, Integer Width, bool Forward, TColor Bas
                     break;
                 }
                 case Horizontal:
-                    PatBlt(B, 0, s * Hs + MD(n, Hs, Q), W, MD(n + 2, Hs, Q) - MD(n, Hs, Q), PATCOPY);
+                    PatBlt(B, 0, s * Hs + MD(n, Hs, Q), W, MD(n + 2, Hs, Q) - MD(n, Hs, Q),
+                           PATCOPY);
                     break;
                 case Vertical:
-                    PatBlt(B, s * Ws + MD(n, Ws, Q), 0, MD(n + 2, Ws, Q) - MD(n, Ws, Q), H, PATCOPY);
+                    PatBlt(B, s * Ws + MD(n, Ws, Q), 0, MD(n + 2, Ws, Q) - MD(n, Ws, Q), H,
+                           PATCOPY);
                     break;
                 case LeftBottom: {
                     const int dx = MD(n, Ws, Q), dy = MD(n, Hs, Q);
@@ -355,7 +357,9 @@ void TZYNFormTexture::Draw(HDC DC, Integer Width, TColor BackColor, Integer Heig
                 for (int j = 0; j <= Height / h; ++j)
                     BitBlt(DC, i * w, j * h, w, h, Src, 0, 0, SRCCOPY);
             break;
-        case isStretched: StretchBlt(DC, 0, 0, Width, Height, Src, 0, 0, w, h, SRCCOPY); break;
+        case isStretched:
+            StretchBlt(DC, 0, 0, Width, Height, Src, 0, 0, w, h, SRCCOPY);
+            break;
         case isCenter: {
             SetBkColor(DC, ColorRefOf(BackColor));
             SetBkMode(DC, OPAQUE);
@@ -473,10 +477,15 @@ bool TZYNFormBackground::Draw(HDC DC, Integer Width, bool Forward, Integer Heigh
             FGradient->MultiDraw(DC, Width, Forward, FormColor(), FGradient->GetColorsInBetween(),
                                  Height);
             break;
-        case bTexture: FTexture->Draw(DC, Width, FormColor(), Height); break;
+        case bTexture:
+            FTexture->Draw(DC, Width, FormColor(), Height);
+            break;
         case bBrushFillUseCurrent:
-        case bBrushFillFormColor: DrawBrushFill(DC, Width, Height); break;
-        case bNormal: break;
+        case bBrushFillFormColor:
+            DrawBrushFill(DC, Width, Height);
+            break;
+        case bNormal:
+            break;
     }
     return true;
 }

@@ -34,10 +34,10 @@ void DropTyped(H& Handle) {
 }
 
 int Rop2Of(TPenMode Mode) {
-    static const int Map[] = {R2_BLACK,      R2_WHITE,       R2_NOP,         R2_NOT,
-                              R2_COPYPEN,    R2_NOTCOPYPEN,  R2_MERGEPENNOT, R2_MASKPENNOT,
+    static const int Map[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                              R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
                               R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
-                              R2_MASKPEN,    R2_NOTMASKPEN,  R2_XORPEN,      R2_NOTXORPEN};
+                              R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
     return Map[Mode];
 }
 
@@ -52,11 +52,16 @@ std::vector<Byte> ReadRest(TStream* Stream) {
 int BitCountOf(TPixelFormat F, bool Mono) {
     if (Mono) return 1;
     switch (F) {
-        case pf1bit: return 1;
-        case pf4bit: return 4;
-        case pf8bit: return 8;
-        case pf32bit: return 32;
-        default: return 24;
+        case pf1bit:
+            return 1;
+        case pf4bit:
+            return 4;
+        case pf8bit:
+            return 8;
+        case pf32bit:
+            return 32;
+        default:
+            return 24;
     }
 }
 
@@ -121,7 +126,7 @@ void TPen::SetWidth(Integer Value) {
 
 HPEN TPen::GetHandle() {
     if (!FHandle) {
-        static const int Styles[] = {PS_SOLID, PS_DASH,  PS_DOT,        PS_DASHDOT,
+        static const int Styles[] = {PS_SOLID,      PS_DASH, PS_DOT,        PS_DASHDOT,
                                      PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
         FHandle = CreatePen(Styles[FStyle], FWidth, ColorRefOf(FColor));
     }
@@ -257,7 +262,9 @@ void TFont::SetCharset(Byte Value) {
 
 HFONT TFont::GetHandle() {
     if (!FHandle) {
-        const Byte Pitch = FPitch == fpFixed ? FIXED_PITCH : FPitch == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+        const Byte Pitch = FPitch == fpFixed      ? FIXED_PITCH
+                           : FPitch == fpVariable ? VARIABLE_PITCH
+                                                  : DEFAULT_PITCH;
         FHandle = CreateFont(FHeight, 0, 0, 0, FStyle.Contains(fsBold) ? FW_BOLD : FW_NORMAL,
                              FStyle.Contains(fsItalic), FStyle.Contains(fsUnderline),
                              FStyle.Contains(fsStrikeOut), FCharset, 0, 0, 0, Pitch, FName.c_str());

@@ -171,7 +171,9 @@ bool ReadDib(const TReader& R, size_t Offset, size_t PixelsAt, int HeightDivisor
                         Channel(V, Masks[2]);
                     break;
                 }
-                case 24: P = uint32_t(Row[x * 3 + 2]) << 16 | Row[x * 3 + 1] << 8 | Row[x * 3]; break;
+                case 24:
+                    P = uint32_t(Row[x * 3 + 2]) << 16 | Row[x * 3 + 1] << 8 | Row[x * 3];
+                    break;
                 case 32: {
                     const Byte* Q = Row + x * 4;
                     const uint32_t V = Q[0] | Q[1] << 8 | Q[2] << 16 | uint32_t(Q[3]) << 24;

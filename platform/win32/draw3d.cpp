@@ -48,7 +48,9 @@ void CaptionGlyph(TDC& DC, HDC H, const RECT& R, UINT Kind, COLORREF C) {
                 Line(DC, H, x + k, y + S - 1, x + S + k, y - 1, C);
             }
             break;
-        case DFCS_CAPTIONMIN: Fill(DC, x, y + S - 2, x + S - 1, y + S, C); break;
+        case DFCS_CAPTIONMIN:
+            Fill(DC, x, y + S - 2, x + S - 1, y + S, C);
+            break;
         case DFCS_CAPTIONMAX:
             Fill(DC, x, y, x + S, y + 2, C);
             Fill(DC, x, y, x + 1, y + S, C);
@@ -92,10 +94,18 @@ void ArrowGlyph(TDC& DC, const RECT& R, UINT Kind, COLORREF C) {
     const int cx = R.left + W / 2, cy = R.top + H / 2;
     for (int i = 0; i < N; ++i) {
         switch (Kind) {
-            case DFCS_SCROLLUP: Fill(DC, cx - i, cy - N / 2 + i, cx + i + 1, cy - N / 2 + i + 1, C); break;
-            case DFCS_SCROLLDOWN: Fill(DC, cx - i, cy + N / 2 - i, cx + i + 1, cy + N / 2 - i + 1, C); break;
-            case DFCS_SCROLLLEFT: Fill(DC, cx - N / 2 + i, cy - i, cx - N / 2 + i + 1, cy + i + 1, C); break;
-            case DFCS_SCROLLRIGHT: Fill(DC, cx + N / 2 - i, cy - i, cx + N / 2 - i + 1, cy + i + 1, C); break;
+            case DFCS_SCROLLUP:
+                Fill(DC, cx - i, cy - N / 2 + i, cx + i + 1, cy - N / 2 + i + 1, C);
+                break;
+            case DFCS_SCROLLDOWN:
+                Fill(DC, cx - i, cy + N / 2 - i, cx + i + 1, cy + N / 2 - i + 1, C);
+                break;
+            case DFCS_SCROLLLEFT:
+                Fill(DC, cx - N / 2 + i, cy - i, cx - N / 2 + i + 1, cy + i + 1, C);
+                break;
+            case DFCS_SCROLLRIGHT:
+                Fill(DC, cx + N / 2 - i, cy - i, cx + N / 2 - i + 1, cy + i + 1, C);
+                break;
         }
     }
 }
@@ -111,7 +121,8 @@ BOOL DrawEdge(HDC hdc, RECT* qrc, UINT edge, UINT grfFlags) {
     const COLORREF Face = GetSysColor(COLOR_BTNFACE);
     if (grfFlags & BF_MONO) {
         if (edge & BDR_OUTER) Ring(*DC, R, grfFlags, Dark, Dark);
-        if (edge & BDR_INNER) Ring(*DC, R, grfFlags, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOW));
+        if (edge & BDR_INNER)
+            Ring(*DC, R, grfFlags, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOW));
     } else if (grfFlags & BF_FLAT) {
         if (edge & BDR_OUTER) Ring(*DC, R, grfFlags, Shadow, Shadow);
         if (edge & BDR_INNER) Ring(*DC, R, grfFlags, Face, Face);
@@ -146,8 +157,10 @@ BOOL DrawFrameControl(HDC hdc, RECT* lprc, UINT uType, UINT uState) {
             if (Kind & DFCS_BUTTONPUSH) {
                 if (Pushed || Checked) {
                     // Pushed: a dark frame around a shadow line, the face shifted.
-                    Ring(*DC, R, BF_RECT, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DDKSHADOW));
-                    Ring(*DC, R, BF_RECT, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+                    Ring(*DC, R, BF_RECT, GetSysColor(COLOR_3DDKSHADOW),
+                         GetSysColor(COLOR_3DDKSHADOW));
+                    Ring(*DC, R, BF_RECT, GetSysColor(COLOR_BTNSHADOW),
+                         GetSysColor(COLOR_BTNSHADOW));
                     Fill(*DC, R.left, R.top, R.right, R.bottom, GetSysColor(COLOR_BTNFACE));
                 } else {
                     DrawEdge(hdc, &R, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST | Flat);
@@ -188,7 +201,8 @@ BOOL DrawFrameControl(HDC hdc, RECT* lprc, UINT uType, UINT uState) {
             Fill(*DC, B.left, B.top, B.right, B.bottom, Ground);
             if (Checked) {
                 const COLORREF C = (Kind & DFCS_BUTTON3STATE) ? GetSysColor(COLOR_BTNSHADOW) : Mark;
-                CheckMark(*DC, B.left + (B.right - B.left - 7) / 2, B.top + (B.bottom - B.top - 7) / 2, C);
+                CheckMark(*DC, B.left + (B.right - B.left - 7) / 2,
+                          B.top + (B.bottom - B.top - 7) / 2, C);
             }
             return TRUE;
         }
@@ -221,7 +235,8 @@ BOOL DrawFrameControl(HDC hdc, RECT* lprc, UINT uType, UINT uState) {
         case DFC_MENU: {
             // Menu glyphs are drawn black on white, as the platform does for masks.
             Fill(*DC, R.left, R.top, R.right, R.bottom, 0xFFFFFF);
-            CheckMark(*DC, R.left + (R.right - R.left - 7) / 2, R.top + (R.bottom - R.top - 7) / 2, 0);
+            CheckMark(*DC, R.left + (R.right - R.left - 7) / 2, R.top + (R.bottom - R.top - 7) / 2,
+                      0);
             return TRUE;
         }
     }

@@ -43,11 +43,12 @@ FT_Library Library() {
 // family for everything else (the usual dialog and system faces included).
 String FamilyOf(const LOGFONT& Log) {
     const String Name = LowerCase(Log.lfFaceName);
-    static const char* const Serif[] = {"times new roman", "times", "serif", "georgia",
-                                        "ms serif", "book antiqua", "garamond", "dejavu serif"};
-    static const char* const Mono[] = {"courier new", "courier", "fixedsys", "terminal",
-                                       "lucida console", "consolas", "monospace",
-                                       "dejavu sans mono"};
+    static const char* const Serif[] = {"times new roman", "times",       "serif",
+                                        "georgia",         "ms serif",    "book antiqua",
+                                        "garamond",        "dejavu serif"};
+    static const char* const Mono[] = {"courier new", "courier",         "fixedsys",
+                                       "terminal",    "lucida console",  "consolas",
+                                       "monospace",   "dejavu sans mono"};
     for (const char* S : Serif)
         if (Name == S) return "DejaVuSerif";
     for (const char* M : Mono)
@@ -96,8 +97,8 @@ const TGlyph& TFontFace::Glyph(uint32_t Code) {
     if (Face) {
         FT_UInt Index = FT_Get_Char_Index(Face, Code);
         if (!Index) Index = FT_Get_Char_Index(Face, '?');
-        const FT_Int32 Flags = Mono ? FT_LOAD_RENDER | FT_LOAD_TARGET_MONO
-                                    : FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL;
+        const FT_Int32 Flags =
+            Mono ? FT_LOAD_RENDER | FT_LOAD_TARGET_MONO : FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL;
         if (FT_Load_Glyph(Face, Index, Flags) == 0) {
             FT_GlyphSlot Slot = Face->glyph;
             const FT_Bitmap& B = Slot->bitmap;
@@ -242,8 +243,8 @@ void FillSurfaceRect(TDC& DC, const std::vector<RECT>& Clips, RECT R, uint32_t P
 
 // Draws a run of characters whose cell's top-left corner is (x, y) in surface coordinates.
 // Opaque fills the cell first with the background colour. Returns the run's width.
-int DrawRun(TDC& DC, int x, int y, const std::vector<uint32_t>& Text, const RECT* Clip,
-            bool Opaque, const int* Dx) {
+int DrawRun(TDC& DC, int x, int y, const std::vector<uint32_t>& Text, const RECT* Clip, bool Opaque,
+            const int* Dx) {
     TFontFace& F = FaceOf(DC);
     auto Clips = ClipRects(DC);
     if (Clip) Clips = IntersectAll(Clips, *Clip);
@@ -255,7 +256,8 @@ int DrawRun(TDC& DC, int x, int y, const std::vector<uint32_t>& Text, const RECT
         for (size_t i = 0; i < Text.size(); ++i) W += Dx ? Dx[i] : Advance(F, Text[i]);
     }
     auto Mono = [&](uint32_t P) { return S.Mono ? MonoOf(P) : P; };
-    if (Opaque) FillSurfaceRect(DC, Clips, RECT{x, y, x + W, y + Height}, Mono(ToPixel(DC.S.BkColor)));
+    if (Opaque)
+        FillSurfaceRect(DC, Clips, RECT{x, y, x + W, y + Height}, Mono(ToPixel(DC.S.BkColor)));
     const uint32_t Ink = ToPixel(Resolve(DC.S.TextColor));
     const int Baseline = y + F.Ascent;
     int Pen = x;
@@ -302,8 +304,8 @@ HFONT CreateFontIndirect(const LOGFONT* lplf) {
 
 HFONT CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
                  DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
-                 DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
-                 DWORD iPitchAndFamily, const char* pszFaceName) {
+                 DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily,
+                 const char* pszFaceName) {
     LOGFONT L{};
     L.lfHeight = cHeight;
     L.lfWidth = cWidth;
@@ -344,10 +346,9 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* lptm) {
     T.tmUnderlined = L.lfUnderline;
     T.tmStruckOut = L.lfStrikeOut;
     // As on the platform, the low bit set means a variable-pitch font.
-    T.tmPitchAndFamily = static_cast<Byte>((F.Fixed ? 0 : 1) |
-                                           (F.Family == "DejaVuSerif" ? FF_ROMAN
-                                            : F.Fixed                 ? FF_MODERN
-                                                                      : FF_SWISS));
+    T.tmPitchAndFamily = static_cast<Byte>((F.Fixed ? 0 : 1) | (F.Family == "DejaVuSerif" ? FF_ROMAN
+                                                                : F.Fixed ? FF_MODERN
+                                                                          : FF_SWISS));
     T.tmCharSet = L.lfCharSet;
     *lptm = T;
     return TRUE;
@@ -389,8 +390,9 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, const c
                     lprect->bottom + DC->DY()};
     if (lprect && (options & ETO_OPAQUE)) {
         auto Clips = ClipRects(*DC);
-        FillSurfaceRect(*DC, Clips, Clip,
-                        DC->Surface->Mono ? MonoOf(ToPixel(DC->S.BkColor)) : ToPixel(DC->S.BkColor));
+        FillSurfaceRect(
+            *DC, Clips, Clip,
+            DC->Surface->Mono ? MonoOf(ToPixel(DC->S.BkColor)) : ToPixel(DC->S.BkColor));
     }
     int W = 0;
     if (!Dx)
@@ -411,7 +413,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, const c
         sy -= F.Ascent + F.Descent;
     const bool Opaque = DC->S.BkMode == OPAQUE && !(lprect && (options & ETO_OPAQUE));
     DrawRun(*DC, sx, sy, Text, lprect && (options & ETO_CLIPPED) ? &Clip : nullptr, Opaque, Dx);
-    if (Align & TA_UPDATECP) DC->S.Pos.x = P.x + ((Align & TA_RIGHT) && !((Align & TA_CENTER) == TA_CENTER) ? -W : W);
+    if (Align & TA_UPDATECP)
+        DC->S.Pos.x = P.x + ((Align & TA_RIGHT) && !((Align & TA_CENTER) == TA_CENTER) ? -W : W);
     return TRUE;
 }
 
@@ -477,7 +480,8 @@ std::vector<TLine> Wrap(TFontFace& F, const TLine& Line, int Limit, int TabWidth
         size_t k = j;
         while (k < T.size() && T[k] == ' ') ++k;  // its trailing spaces [j, k)
         TLine Try = Cur;
-        Try.Text.insert(Try.Text.end(), T.begin() + static_cast<long>(i), T.begin() + static_cast<long>(j));
+        Try.Text.insert(Try.Text.end(), T.begin() + static_cast<long>(i),
+                        T.begin() + static_cast<long>(j));
         if (!Cur.Text.empty() && LineWidth(F, Try, TabWidth) > Limit) {
             Flush();
             Cur.Text.assign(T.begin() + static_cast<long>(i), T.begin() + static_cast<long>(j));
@@ -485,8 +489,10 @@ std::vector<TLine> Wrap(TFontFace& F, const TLine& Line, int Limit, int TabWidth
             Cur = Try;
         }
         if (Line.Underline >= static_cast<int>(i) && Line.Underline < static_cast<int>(k))
-            Cur.Underline = static_cast<int>(Cur.Text.size()) - static_cast<int>(j) + Line.Underline;
-        Cur.Text.insert(Cur.Text.end(), T.begin() + static_cast<long>(j), T.begin() + static_cast<long>(k));
+            Cur.Underline =
+                static_cast<int>(Cur.Text.size()) - static_cast<int>(j) + Line.Underline;
+        Cur.Text.insert(Cur.Text.end(), T.begin() + static_cast<long>(j),
+                        T.begin() + static_cast<long>(k));
         i = k;
     }
     Flush();
@@ -612,7 +618,8 @@ int DrawText(HDC hdc, const char* lpchText, int cchText, RECT* lprc, UINT format
         if (L.Underline >= 0 && L.Underline < static_cast<int>(L.Text.size())) {
             const std::vector<uint32_t> Before(L.Text.begin(), L.Text.begin() + L.Underline);
             const int ux = sx + Width(F, Before);
-            const int uw = Width(F, std::vector<uint32_t>{L.Text[static_cast<size_t>(L.Underline)]});
+            const int uw =
+                Width(F, std::vector<uint32_t>{L.Text[static_cast<size_t>(L.Underline)]});
             auto Clips = ClipRects(*DC);
             if (!(format & DT_NOCLIP)) Clips = IntersectAll(Clips, Clip);
             const uint32_t Ink = ToPixel(DC->S.TextColor);

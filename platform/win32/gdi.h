@@ -176,8 +176,8 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush);
 HFONT CreateFontIndirect(const LOGFONT* lplf);
 HFONT CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
                  DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
-                 DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
-                 DWORD iPitchAndFamily, const char* pszFaceName);
+                 DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily,
+                 const char* pszFaceName);
 // A bitmap with the given bits (rows top-down, each padded to 16 bits as the platform does);
 // nPlanes must be 1 and nBitCount 1 or 32. lpBits may be nullptr (all zero).
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits);

@@ -66,15 +66,33 @@ std::shared_ptr<TBrush> MakeBrush(UINT Style, COLORREF Color, int Hatch) {
 std::shared_ptr<TGdiObject> MakeStock(int Index) {
     std::shared_ptr<TGdiObject> O;
     switch (Index) {
-        case WHITE_BRUSH: O = MakeBrush(BS_SOLID, 0xFFFFFF, 0); break;
-        case LTGRAY_BRUSH: O = MakeBrush(BS_SOLID, 0xC0C0C0, 0); break;
-        case GRAY_BRUSH: O = MakeBrush(BS_SOLID, 0x808080, 0); break;
-        case DKGRAY_BRUSH: O = MakeBrush(BS_SOLID, 0x404040, 0); break;
-        case BLACK_BRUSH: O = MakeBrush(BS_SOLID, 0, 0); break;
-        case NULL_BRUSH: O = MakeBrush(BS_NULL, 0, 0); break;
-        case WHITE_PEN: O = MakePen(PS_SOLID, 1, 0xFFFFFF); break;
-        case BLACK_PEN: O = MakePen(PS_SOLID, 1, 0); break;
-        case NULL_PEN: O = MakePen(PS_NULL, 1, 0); break;
+        case WHITE_BRUSH:
+            O = MakeBrush(BS_SOLID, 0xFFFFFF, 0);
+            break;
+        case LTGRAY_BRUSH:
+            O = MakeBrush(BS_SOLID, 0xC0C0C0, 0);
+            break;
+        case GRAY_BRUSH:
+            O = MakeBrush(BS_SOLID, 0x808080, 0);
+            break;
+        case DKGRAY_BRUSH:
+            O = MakeBrush(BS_SOLID, 0x404040, 0);
+            break;
+        case BLACK_BRUSH:
+            O = MakeBrush(BS_SOLID, 0, 0);
+            break;
+        case NULL_BRUSH:
+            O = MakeBrush(BS_NULL, 0, 0);
+            break;
+        case WHITE_PEN:
+            O = MakePen(PS_SOLID, 1, 0xFFFFFF);
+            break;
+        case BLACK_PEN:
+            O = MakePen(PS_SOLID, 1, 0);
+            break;
+        case NULL_PEN:
+            O = MakePen(PS_NULL, 1, 0);
+            break;
         case OEM_FIXED_FONT:
         case ANSI_FIXED_FONT:
         case SYSTEM_FIXED_FONT:
@@ -95,7 +113,8 @@ std::shared_ptr<TGdiObject> MakeStock(int Index) {
             O = F;
             break;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
     O->Stock = true;
     return O;
@@ -339,10 +358,10 @@ BOOL UnionRect(RECT* lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2) {
     } else if (Empty(*lprcSrc2)) {
         *lprcDst = *lprcSrc1;
     } else {
-        *lprcDst = RECT{std::min(lprcSrc1->left, lprcSrc2->left),
-                        std::min(lprcSrc1->top, lprcSrc2->top),
-                        std::max(lprcSrc1->right, lprcSrc2->right),
-                        std::max(lprcSrc1->bottom, lprcSrc2->bottom)};
+        *lprcDst =
+            RECT{std::min(lprcSrc1->left, lprcSrc2->left), std::min(lprcSrc1->top, lprcSrc2->top),
+                 std::max(lprcSrc1->right, lprcSrc2->right),
+                 std::max(lprcSrc1->bottom, lprcSrc2->bottom)};
     }
     return Empty(*lprcDst) ? FALSE : TRUE;
 }
@@ -409,12 +428,17 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* plbrush) {
     if (!plbrush) return nullptr;
     switch (plbrush->lbStyle) {
-        case BS_SOLID: return CreateSolidBrush(plbrush->lbColor);
-        case BS_NULL: return static_cast<HBRUSH>(AddObject(MakeBrush(BS_NULL, 0, 0)));
+        case BS_SOLID:
+            return CreateSolidBrush(plbrush->lbColor);
+        case BS_NULL:
+            return static_cast<HBRUSH>(AddObject(MakeBrush(BS_NULL, 0, 0)));
         case BS_HATCHED:
             return CreateHatchBrush(static_cast<int>(plbrush->lbHatch), plbrush->lbColor);
-        case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(plbrush->lbHatch));
-        default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+        case BS_PATTERN:
+            return CreatePatternBrush(reinterpret_cast<HBITMAP>(plbrush->lbHatch));
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
     }
 }
 
@@ -433,8 +457,7 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
             const int RowBytes = ((nWidth + 15) / 16) * 2;
             for (int y = 0; y < nHeight; ++y)
                 for (int x = 0; x < nWidth; ++x)
-                    S->Row(y)[x] =
-                        (Bits[y * RowBytes + x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFF : 0;
+                    S->Row(y)[x] = (Bits[y * RowBytes + x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFF : 0;
         } else {
             for (int y = 0; y < nHeight; ++y) {
                 std::memcpy(S->Row(y), Bits + static_cast<size_t>(y) * nWidth * 4,
@@ -630,7 +653,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
             DC->Surface = B->Surface;
             break;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
     return HandleOf(Old);
 }
@@ -639,10 +663,14 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
     auto DC = FindDC(hdc);
     if (!DC) return nullptr;
     switch (type) {
-        case OBJ_PEN: return HandleOf(DC->S.Pen);
-        case OBJ_BRUSH: return HandleOf(DC->S.Brush);
-        case OBJ_FONT: return HandleOf(DC->S.Font);
-        case OBJ_BITMAP: return HandleOf(DC->Bitmap);
+        case OBJ_PEN:
+            return HandleOf(DC->S.Pen);
+        case OBJ_BRUSH:
+            return HandleOf(DC->S.Brush);
+        case OBJ_FONT:
+            return HandleOf(DC->S.Font);
+        case OBJ_BITMAP:
+            return HandleOf(DC->Bitmap);
     }
     return nullptr;
 }
@@ -671,30 +699,38 @@ int GetDeviceCaps(HDC hdc, int index) {
     const bool Mono = DC->Surface && DC->Surface->Mono;
     auto Screen = ScreenSurface();
     switch (index) {
-        case HORZRES: return DC->Memory ? DC->Surface->Width : Screen->Width;
-        case VERTRES: return DC->Memory ? DC->Surface->Height : Screen->Height;
-        case BITSPIXEL: return Mono ? 1 : 32;
-        case PLANES: return 1;
-        case NUMCOLORS: return Mono ? 2 : -1;
+        case HORZRES:
+            return DC->Memory ? DC->Surface->Width : Screen->Width;
+        case VERTRES:
+            return DC->Memory ? DC->Surface->Height : Screen->Height;
+        case BITSPIXEL:
+            return Mono ? 1 : 32;
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return Mono ? 2 : -1;
         case LOGPIXELSX:
-        case LOGPIXELSY: return 96;
-        case HORZSIZE: return MulDiv(DC->Memory ? DC->Surface->Width : Screen->Width, 254, 960);
-        case VERTSIZE: return MulDiv(DC->Memory ? DC->Surface->Height : Screen->Height, 254, 960);
+        case LOGPIXELSY:
+            return 96;
+        case HORZSIZE:
+            return MulDiv(DC->Memory ? DC->Surface->Width : Screen->Width, 254, 960);
+        case VERTSIZE:
+            return MulDiv(DC->Memory ? DC->Surface->Height : Screen->Height, 254, 960);
     }
     return 0;
 }
 
-#define ZYN_DC_ATTRIBUTE(Type, SetName, GetName, Field, Invalid)        \
-    Type SetName(HDC hdc, Type Value) {                                  \
-        auto DC = FindDC(hdc);                                           \
-        if (!DC) return Invalid;                                         \
-        const Type Old = DC->S.Field;                                    \
-        DC->S.Field = Value;                                             \
-        return Old;                                                      \
-    }                                                                    \
-    Type GetName(HDC hdc) {                                              \
-        auto DC = FindDC(hdc);                                           \
-        return DC ? DC->S.Field : Invalid;                               \
+#define ZYN_DC_ATTRIBUTE(Type, SetName, GetName, Field, Invalid) \
+    Type SetName(HDC hdc, Type Value) {                          \
+        auto DC = FindDC(hdc);                                   \
+        if (!DC) return Invalid;                                 \
+        const Type Old = DC->S.Field;                            \
+        DC->S.Field = Value;                                     \
+        return Old;                                              \
+    }                                                            \
+    Type GetName(HDC hdc) {                                      \
+        auto DC = FindDC(hdc);                                   \
+        return DC ? DC->S.Field : Invalid;                       \
     }
 
 ZYN_DC_ATTRIBUTE(COLORREF, SetTextColor, GetTextColor, TextColor, CLR_INVALID)

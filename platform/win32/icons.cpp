@@ -18,8 +18,7 @@ std::shared_ptr<TSurface> CopyOf(const TSurface& S) {
     auto C = std::make_shared<TSurface>();
     C->Mono = S.Mono;
     C->Allocate(S.Width, S.Height);
-    for (int y = 0; y < S.Height; ++y)
-        std::memcpy(C->Row(y), S.Row(y), sizeof(uint32_t) * S.Width);
+    for (int y = 0; y < S.Height; ++y) std::memcpy(C->Row(y), S.Row(y), sizeof(uint32_t) * S.Width);
     return C;
 }
 
@@ -69,8 +68,8 @@ BOOL DestroyIcon(HICON hIcon) {
     return RemoveIcon(hIcon) ? TRUE : FALSE;
 }
 
-BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT,
-                HBRUSH, UINT diFlags) {
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT, HBRUSH,
+                UINT diFlags) {
     auto I = FindIcon(hIcon);
     if (!I || !FindDC(hdc)) return FALSE;
     const int W = I->Mask->Width;
@@ -80,9 +79,7 @@ BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWi
     if (cyWidth == 0) cyWidth = H;
     HDC Mem = CreateCompatibleDC(hdc);
     auto MemDC = FindDC(Mem);
-    auto Select = [&](std::shared_ptr<TSurface> S) {
-        MemDC->Surface = std::move(S);
-    };
+    auto Select = [&](std::shared_ptr<TSurface> S) { MemDC->Surface = std::move(S); };
     // Colours of the monochrome conversions: 0 black, 1 white.
     const COLORREF OldText = SetTextColor(hdc, 0), OldBk = SetBkColor(hdc, 0xFFFFFF);
     if (diFlags & DI_MASK) {

@@ -51,7 +51,8 @@ std::shared_ptr<TSurface> Cut(const TSurface& S, int X, int W, int H, bool Mono)
 
 // Appends the images of a strip; Masker decides the mask of each pixel when there is no mask
 // bitmap.
-int AddStrip(TImageList& L, const TSurface& Image, const TSurface* Mask, const COLORREF* MaskColor) {
+int AddStrip(TImageList& L, const TSurface& Image, const TSurface* Mask,
+             const COLORREF* MaskColor) {
     if (L.Cx <= 0 || Image.Width < L.Cx) return -1;
     const int First = static_cast<int>(L.Images.size());
     for (int X = 0; X + L.Cx <= Image.Width; X += L.Cx) {

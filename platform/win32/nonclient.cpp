@@ -44,8 +44,7 @@ int CaptionButtons(HDC DC, const RECT& Bar, DWORD Style, DWORD ExStyle, bool Zoo
     if (Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
         Right = Left - 2;
         RECT Max{Right - W, Top, Right, Top + H};
-        DrawFrameControl(DC, &Max,
-                         DFC_CAPTION,
+        DrawFrameControl(DC, &Max, DFC_CAPTION,
                          (Zoomed ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
                              ((Style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
         RECT Min{Max.left - W, Top, Max.left, Top + H};
@@ -121,15 +120,14 @@ void PaintNonClient(HWND Window, bool Active) {
         const int Height = GetSystemMetrics(Tool ? SM_CYSMCAPTION : SM_CYCAPTION);
         // The caption's last row is a line of the face colour between caption and client.
         const RECT Bar{R.left, R.top, R.right, R.top + Height - 1};
-        Gradient(DC, Bar,
-                 GetSysColor(Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION),
+        Gradient(DC, Bar, GetSysColor(Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION),
                  GetSysColor(Active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION));
         const int ButtonsLeft =
             CaptionButtons(DC, Bar, Style, ExStyle, IsZoomed(Window), IsIconic(Window));
         char Text[512];
         const int N = GetWindowText(Window, Text, sizeof Text);
-        Title(DC, RECT{Bar.left + 3, Bar.top, ButtonsLeft - 2, Bar.bottom}, String(Text, static_cast<size_t>(N)),
-              Active, Tool);
+        Title(DC, RECT{Bar.left + 3, Bar.top, ButtonsLeft - 2, Bar.bottom},
+              String(Text, static_cast<size_t>(N)), Active, Tool);
     }
     RECT Edge = Client;
     if (ExStyle & WS_EX_CLIENTEDGE) {

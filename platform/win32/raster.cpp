@@ -26,18 +26,30 @@ uint8_t Rop3OfRop2(int Rop2) {
 
 uint32_t Rop3(uint8_t Code, uint32_t P, uint32_t S, uint32_t D) {
     switch (Code) {
-        case 0x00: return 0;
-        case 0xFF: return 0xFFFFFF;
-        case 0xCC: return S;
-        case 0xF0: return P;
-        case 0xAA: return D;
-        case 0x88: return S & D;
-        case 0xEE: return S | D;
-        case 0x66: return S ^ D;
-        case 0x55: return ~D & 0xFFFFFF;
-        case 0x5A: return P ^ D;
-        case 0x33: return ~S & 0xFFFFFF;
-        default: break;
+        case 0x00:
+            return 0;
+        case 0xFF:
+            return 0xFFFFFF;
+        case 0xCC:
+            return S;
+        case 0xF0:
+            return P;
+        case 0xAA:
+            return D;
+        case 0x88:
+            return S & D;
+        case 0xEE:
+            return S | D;
+        case 0x66:
+            return S ^ D;
+        case 0x55:
+            return ~D & 0xFFFFFF;
+        case 0x5A:
+            return P ^ D;
+        case 0x33:
+            return ~S & 0xFFFFFF;
+        default:
+            break;
     }
     uint32_t R = 0;
     for (int i = 0; i < 8; ++i) {
@@ -68,12 +80,18 @@ bool HatchBit(int Hatch, int x, int y) {
     x &= 7;
     y &= 7;
     switch (Hatch) {
-        case HS_HORIZONTAL: return y == 7;
-        case HS_VERTICAL: return x == 7;
-        case HS_FDIAGONAL: return x == y;
-        case HS_BDIAGONAL: return x + y == 7;
-        case HS_CROSS: return x == 7 || y == 7;
-        case HS_DIAGCROSS: return x == y || x + y == 7;
+        case HS_HORIZONTAL:
+            return y == 7;
+        case HS_VERTICAL:
+            return x == 7;
+        case HS_FDIAGONAL:
+            return x == y;
+        case HS_BDIAGONAL:
+            return x + y == 7;
+        case HS_CROSS:
+            return x == 7 || y == 7;
+        case HS_DIAGCROSS:
+            return x == y || x + y == 7;
     }
     return false;
 }
@@ -86,7 +104,9 @@ bool BrushPixel(const TDC& DC, const TBrush& B, int x, int y, uint32_t& Out) {
     const int bx = x - DC.Origin.x - DC.S.BrushOrg.x;
     const int by = y - DC.Origin.y - DC.S.BrushOrg.y;
     switch (B.Style) {
-        case BS_SOLID: Out = ToPixel(B.Color); return true;
+        case BS_SOLID:
+            Out = ToPixel(B.Color);
+            return true;
         case BS_HATCHED:
             if (HatchBit(B.Hatch, bx, by)) {
                 Out = ToPixel(B.Color);
@@ -142,8 +162,10 @@ void PenPoint(TDC& DC, const std::vector<RECT>& Clips, int x, int y, uint32_t Pe
 // The dash pattern of a styled pen: whether the n-th pixel of a line is drawn.
 bool StyleOn(int Style, int n) {
     switch (Style) {
-        case PS_DASH: return n % 24 < 18;
-        case PS_DOT: return n % 6 < 3;
+        case PS_DASH:
+            return n % 24 < 18;
+        case PS_DOT:
+            return n % 6 < 3;
         case PS_DASHDOT: {
             const int m = n % 30;
             return m < 18 || (m >= 24 && m < 27);
@@ -194,8 +216,7 @@ void DrawSpans(TDC& DC, int Top, const std::vector<std::pair<int, int>>& Spans) 
     const int N = static_cast<int>(Spans.size());
     // The common case, a solid brush copied, fills whole runs.
     const bool SolidCopy = Brush && DC.S.Brush->Style == BS_SOLID && DC.S.Rop2 == R2_COPYPEN;
-    const uint32_t SolidPixel =
-        SolidCopy ? ForSurface(*DC.Surface, ToPixel(DC.S.Brush->Color)) : 0;
+    const uint32_t SolidPixel = SolidCopy ? ForSurface(*DC.Surface, ToPixel(DC.S.Brush->Color)) : 0;
     auto Fill = [&](int y, int a, int b) {
         if (a >= b || !Brush) return;
         for (const RECT& C : Clips) {
@@ -373,8 +394,8 @@ int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
 
 BOOL InvertRect(HDC hDC, const RECT* lprc) {
     if (!lprc) return FALSE;
-    return PatBlt(hDC, lprc->left, lprc->top, lprc->right - lprc->left,
-                  lprc->bottom - lprc->top, DSTINVERT);
+    return PatBlt(hDC, lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top,
+                  DSTINVERT);
 }
 
 BOOL DrawFocusRect(HDC hDC, const RECT* lprc) {
@@ -489,8 +510,9 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     const RECT R = Normal(*DC, left, top, right, bottom);
     if (Empty(R)) return TRUE;
     // The pen's width lies inside the rectangle; the interior takes the brush.
-    const int W = NullPen(*DC) ? 0 : std::min<int>({DC->S.Pen->Width, (R.right - R.left + 1) / 2,
-                                                    (R.bottom - R.top + 1) / 2});
+    const int W = NullPen(*DC) ? 0
+                               : std::min<int>({DC->S.Pen->Width, (R.right - R.left + 1) / 2,
+                                                (R.bottom - R.top + 1) / 2});
     std::vector<std::pair<int, int>> Spans;
     if (W <= 1) {
         Spans.assign(static_cast<size_t>(R.bottom - R.top), {R.left, R.right});
@@ -606,7 +628,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
                        (wDest > 0) == (wSrc > 0);
     const bool Pattern = UsesPattern(Code) && D->S.Brush;
     std::vector<int> MapX(static_cast<size_t>(std::abs(wDest)));
-    for (int i = 0; i < std::abs(wDest); ++i) MapX[static_cast<size_t>(i)] = MapAxis(i, wDest, wSrc);
+    for (int i = 0; i < std::abs(wDest); ++i)
+        MapX[static_cast<size_t>(i)] = MapAxis(i, wDest, wSrc);
     for (const RECT& C : ClipRects(*D)) {
         const RECT I = Intersection(Target, C);
         if (Empty(I)) continue;
@@ -619,7 +642,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
                 // Straight copy: the source columns that exist.
                 const int l = std::max<int>(I.left, dx0 - sx0);
                 const int r = std::min<int>(I.right, dx0 - sx0 + Src->Width);
-                if (l < r) std::memcpy(DRow + l, SRow + (l - dx0 + sx0), sizeof(uint32_t) * (r - l));
+                if (l < r)
+                    std::memcpy(DRow + l, SRow + (l - dx0 + sx0), sizeof(uint32_t) * (r - l));
                 continue;
             }
             if (Code == 0xCC && !FromMono && !ToMono) {
@@ -658,8 +682,8 @@ namespace {
 bool DIBFormat(const BITMAPINFO* Info, int& Bits, int& RowBytes, bool& BottomUp) {
     if (!Info) return false;
     const auto& H = Info->bmiHeader;
-    if ((H.biBitCount != 24 && H.biBitCount != 32) || H.biCompression != BI_RGB ||
-        H.biWidth <= 0 || H.biHeight == 0)
+    if ((H.biBitCount != 24 && H.biBitCount != 32) || H.biCompression != BI_RGB || H.biWidth <= 0 ||
+        H.biHeight == 0)
         return false;
     Bits = H.biBitCount;
     RowBytes = ((H.biWidth * Bits + 31) / 32) * 4;

@@ -37,8 +37,8 @@ RECT ScreenRect() {
 // cover, less its visible children when it clips them.
 std::vector<RECT> VisibleRectsLocked(TWnd& W, bool Client) {
     if (!IsVisibleLocked(W)) return {};
-    std::vector<RECT> Out{Intersection(Client ? ScreenClientLocked(W) : ScreenRectLocked(W),
-                                       ScreenRect())};
+    std::vector<RECT> Out{
+        Intersection(Client ? ScreenClientLocked(W) : ScreenRectLocked(W), ScreenRect())};
     if (Empty(Out[0])) return {};
     for (TWnd* A = &W; A;) {
         TWnd* Parent = A->Parent ? FindLocked(A->Parent) : nullptr;

@@ -39,7 +39,7 @@ TEST(FormBackground, BlackToWhiteHasNoPureBlack) {
     B.GetGradient()->SetEndColor(clWhite);
     TTarget T(60, 256);
     ASSERT_TRUE(B.Draw(T.DC, T.W, true, T.H));
-    EXPECT_EQ(T(0, 0), 0x010101u);  // the first step: black with its components raised to 1
+    EXPECT_EQ(T(0, 0), 0x010101u);    // the first step: black with its components raised to 1
     EXPECT_EQ(T(0, 255), 0xFEFEFEu);  // the last row is reached by the last step but one
     for (int y = 0; y < T.H; ++y) ASSERT_NE(T(30, y), 0u) << y;
     // Backwards the gradient starts at the end colour.
@@ -65,7 +65,8 @@ TEST(FormBackground, ColoursInBetweenMakeEqualSegments) {
     };
     const COLORREF Stops[4] = {0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000};
     for (int s = 0; s < 3; ++s) {
-        EXPECT_TRUE(Near(T(5, s * 101 + 1), Stops[s])) << s << ": " << std::hex << T(5, s * 101 + 1);
+        EXPECT_TRUE(Near(T(5, s * 101 + 1), Stops[s]))
+            << s << ": " << std::hex << T(5, s * 101 + 1);
         const COLORREF A = Stops[s], B = Stops[s + 1];
         COLORREF Mid = 0;
         for (int Shift = 0; Shift <= 16; Shift += 8)
@@ -137,7 +138,7 @@ TEST(FormBackground, TextureStyles) {
         Tex.SetImageStyle(isCenter);
         TTarget T(10, 9);
         Tex.Draw(T.DC, T.W, clWhite, T.H);
-        EXPECT_EQ(T(3, 3), 0x00FF00u);  // ((10 - 4) div 2, (9 - 3) div 2)
+        EXPECT_EQ(T(3, 3), 0x00FF00u);        // ((10 - 4) div 2, (9 - 3) div 2)
         EXPECT_EQ(T(0, 0), TTarget::Marker);  // the rest stays as it was
     }
     {
@@ -185,8 +186,8 @@ TEST(FormBackground, BrushFills) {
     B.SetBackgroundStyle(bBrushFillUseCurrent);
     TTarget T(8, 8);
     ASSERT_TRUE(B.Draw(T.DC, 8, true, 8));
-    EXPECT_EQ(T(0, 7), 0x0000FFu);           // a hatch line
-    EXPECT_EQ(T(0, 0), TTarget::Marker);     // the gaps keep what was there
+    EXPECT_EQ(T(0, 7), 0x0000FFu);        // a hatch line
+    EXPECT_EQ(T(0, 0), TTarget::Marker);  // the gaps keep what was there
     B.SetBackgroundStyle(bBrushFillFormColor);
     ASSERT_TRUE(B.Draw(T.DC, 8, true, 8));
     EXPECT_EQ(T(0, 7), 0x0000FFu);

@@ -24,7 +24,8 @@ HBITMAP Sample(int Colours) {
     HBITMAP B = CreateBitmap(7, 5, 1, 32, nullptr);
     TSelected S(B);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) SetPixel(S.DC, x, y, RGB(x * 36, y * 50, 0) % Colours * 0x010307);
+        for (int x = 0; x < 7; ++x)
+            SetPixel(S.DC, x, y, RGB(x * 36, y * 50, 0) % Colours * 0x010307);
     return B;
 }
 
@@ -45,7 +46,8 @@ TEST(BitmapFiles, RoundTripAtEveryBitCount) {
         TSelected A(B), R(Back);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 7; ++x)
-                ASSERT_EQ(GetPixel(A.DC, x, y), GetPixel(R.DC, x, y)) << C.Bits << " " << x << "," << y;
+                ASSERT_EQ(GetPixel(A.DC, x, y), GetPixel(R.DC, x, y))
+                    << C.Bits << " " << x << "," << y;
         DeleteObject(B);
         DeleteObject(Back);
     }

@@ -56,22 +56,22 @@ TEST(Gdi, AllSixteenBinaryRasterOperations) {
     // Pen 0x0000FF over destination 0x00FF0F per channel, following each mode's truth table.
     const COLORREF P = 0x0F00FF, D = 0x00FF0F;
     const COLORREF Want[16] = {
-        0,                         // R2_BLACK
-        ~(P | D) & 0xFFFFFF,       // R2_NOTMERGEPEN
-        D & ~P & 0xFFFFFF,         // R2_MASKNOTPEN
-        ~P & 0xFFFFFF,             // R2_NOTCOPYPEN
-        P & ~D & 0xFFFFFF,         // R2_MASKPENNOT
-        ~D & 0xFFFFFF,             // R2_NOT
-        P ^ D,                     // R2_XORPEN
-        ~(P & D) & 0xFFFFFF,       // R2_NOTMASKPEN
-        P & D,                     // R2_MASKPEN
-        ~(P ^ D) & 0xFFFFFF,       // R2_NOTXORPEN
-        D,                         // R2_NOP
-        (D | ~P) & 0xFFFFFF,       // R2_MERGENOTPEN
-        P,                         // R2_COPYPEN
-        (P | ~D) & 0xFFFFFF,       // R2_MERGEPENNOT
-        P | D,                     // R2_MERGEPEN
-        0xFFFFFF,                  // R2_WHITE
+        0,                    // R2_BLACK
+        ~(P | D) & 0xFFFFFF,  // R2_NOTMERGEPEN
+        D & ~P & 0xFFFFFF,    // R2_MASKNOTPEN
+        ~P & 0xFFFFFF,        // R2_NOTCOPYPEN
+        P & ~D & 0xFFFFFF,    // R2_MASKPENNOT
+        ~D & 0xFFFFFF,        // R2_NOT
+        P ^ D,                // R2_XORPEN
+        ~(P & D) & 0xFFFFFF,  // R2_NOTMASKPEN
+        P & D,                // R2_MASKPEN
+        ~(P ^ D) & 0xFFFFFF,  // R2_NOTXORPEN
+        D,                    // R2_NOP
+        (D | ~P) & 0xFFFFFF,  // R2_MERGENOTPEN
+        P,                    // R2_COPYPEN
+        (P | ~D) & 0xFFFFFF,  // R2_MERGEPENNOT
+        P | D,                // R2_MERGEPEN
+        0xFFFFFF,             // R2_WHITE
     };
     TCanvasDC C(4, 1);
     HPEN Pen = CreatePen(PS_SOLID, 1, P);
@@ -247,7 +247,8 @@ TEST(Gdi, DrawTextCentresAndShortens) {
     EXPECT_NEAR((Ink.top + Ink.bottom) / 2.0, 20, 4);
     RECT Narrow{0, 0, 40, 20};
     RECT Calc = Narrow;
-    DrawText(C.DC, "A rather long caption", -1, &Calc, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+    DrawText(C.DC, "A rather long caption", -1, &Calc,
+             DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
     EXPECT_LE(Calc.right, 40);
 }
 

@@ -17,7 +17,8 @@ class ScreenTest : public TWindowTest {
 protected:
     void SetUp() override {
         TWindowTest::SetUp();
-        for (auto [Name, Color] : {std::pair{"ZynRed", COLOR_HIGHLIGHT}, {"ZynFace", COLOR_BTNFACE}}) {
+        for (auto [Name, Color] :
+             {std::pair{"ZynRed", COLOR_HIGHLIGHT}, {"ZynFace", COLOR_BTNFACE}}) {
             WNDCLASS C{};
             C.lpfnWndProc = WndProcOf(DefWindowProc);
             C.lpszClassName = Name;
@@ -33,8 +34,8 @@ protected:
     }
     HWND Make(const char* Class, DWORD Style, int X, int Y, int W, int H, HWND Parent = nullptr,
               const char* Title = "") {
-        HWND Wnd = CreateWindowEx(0, Class, Title, Style, X, Y, W, H, Parent, nullptr, nullptr,
-                                  nullptr);
+        HWND Wnd =
+            CreateWindowEx(0, Class, Title, Style, X, Y, W, H, Parent, nullptr, nullptr, nullptr);
         if (!Parent) FWindows.push_back(Wnd);
         return Wnd;
     }
