@@ -140,3 +140,36 @@ TEST_F(FormPaint, OnPaintDrawsOnTheScreen) {
 }
 
 }  // namespace
+
+#include "platform/vcl/imglist.h"
+
+namespace {
+
+TEST(Graphics, ImageListDrawsMaskedAndGreyed) {
+    TCustomImageList L(nullptr);
+    L.SetWidth(4);
+    L.SetHeight(4);
+    TBitmap Strip;
+    Strip.SetSize(8, 4);  // white: the mask colour
+    Strip.GetCanvas()->SetPixel(1, 1, clBlack);
+    Strip.GetCanvas()->SetPixel(5, 2, clRed);
+    EXPECT_EQ(L.AddMasked(&Strip, clWhite), 0);
+    EXPECT_EQ(L.GetCount(), 2);
+    TBitmap Target;
+    Target.SetSize(10, 10);
+    TCanvas* C = Target.GetCanvas();
+    C->GetBrush()->SetColor(clLime);
+    C->FillRect(Rect(0, 0, 10, 10));
+    L.Draw(C, 0, 0, 1);
+    EXPECT_EQ(C->GetPixel(5 - 4, 2), clRed);
+    EXPECT_EQ(C->GetPixel(0, 0), clLime);
+    L.Draw(C, 5, 5, 0, false);
+    EXPECT_EQ(C->GetPixel(6, 6), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(C->GetPixel(7, 7), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(C->GetPixel(5, 5), clLime);
+    EXPECT_THROW(L.Delete(2), EInvalidOperation);
+    L.SetWidth(8);  // a new size empties the list
+    EXPECT_EQ(L.GetCount(), 0);
+}
+
+}  // namespace
