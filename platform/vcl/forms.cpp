@@ -9,6 +9,9 @@
 
 ZYN_PROPERTIES(TForm, TControl) {
     P.Add("Caption", &TControl::GetCaption, &TControl::SetCaption);
+    P.Add("Color", &TCustomForm::GetColor, &TCustomForm::SetColor)
+        .Default(clBtnFace)
+        .Idents(&ColorIdents);
     P.Add("BorderStyle", &TCustomForm::GetBorderStyle, &TCustomForm::SetBorderStyle)
         .Default(bsSizeable);
     P.Add("BorderIcons", &TCustomForm::GetBorderIcons, &TCustomForm::SetBorderIcons)
@@ -35,6 +38,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
 
 TCustomForm::~TCustomForm() {
     Destroying();
+    FreeCanvasDC();
     if (Screen) Screen->RemoveForm(this);
     // The form's own message handling must still be there while its window goes.
     DestroyHandle();
@@ -302,8 +306,69 @@ void TCustomForm::Paint() {
     if (FOnPaint) FOnPaint(this);
 }
 
+namespace {
+
+// The form's canvas: asks the form for a DC when it needs one outside painting.
+class TFormCanvas : public TCanvas {
+public:
+    explicit TFormCanvas(std::function<HDC()> Make) : FMake(std::move(Make)) {}
+
+protected:
+    void CreateHandle() override { SetHandle(FMake()); }
+
+private:
+    std::function<HDC()> FMake;
+};
+
+}  // namespace
+
+TCanvas* TCustomForm::GetCanvas() {
+    if (!FCanvas)
+        FCanvas = std::make_unique<TFormCanvas>([this]() -> HDC {
+            if (!FCanvasDC && GetHandle()) FCanvasDC = ::GetDC(GetHandle());
+            return FCanvasDC;
+        });
+    return FCanvas.get();
+}
+
+void TCustomForm::FreeCanvasDC() {
+    if (FCanvas) FCanvas->SetHandle(nullptr);
+    if (FCanvasDC && HandleAllocated()) ::ReleaseDC(GetHandle(), FCanvasDC);
+    FCanvasDC = nullptr;
+}
+
+void TCustomForm::PaintWindow(HDC DC) {
+    // Paint draws through the canvas on the painting DC, whose clipping is the update area.
+    FreeCanvasDC();
+    TCanvas* C = GetCanvas();
+    C->SetHandle(DC);
+    try {
+        Paint();
+    } catch (...) {
+        C->SetHandle(nullptr);
+        throw;
+    }
+    C->SetHandle(nullptr);
+}
+
+void TCustomForm::SetColor(TColor Value) {
+    if (FColor == Value) return;
+    FColor = Value;
+    Invalidate();
+}
+
 void TCustomForm::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
+        case WM_ERASEBKGND: {
+            // The form's own colour, not the class brush.
+            RECT R{0, 0, 0, 0};
+            ::GetClientRect(GetHandle(), &R);
+            HBRUSH B = CreateSolidBrush(ColorRefOf(FColor));
+            FillRect(reinterpret_cast<HDC>(Message.WParam), &R, B);
+            DeleteObject(B);
+            Message.Result = 1;
+            return;
+        }
         case WM_CLOSE:
             Close();
             Message.Result = 0;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "platform/classes/typinfo.h"
+#include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/graphics.h"
 
 ZYN_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin);
 ZYN_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp);
@@ -59,6 +61,12 @@ public:
     HWND GetClientHandle() const { return FClientHandle; }
     bool GetActive() const { return FActive; }
     bool IsModal() const { return FModal; }
+    // The client area's colour, painted when the form erases its background.
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor Value);
+    // Draws on the form's client area: during Paint on the painting DC, otherwise on a DC of
+    // the window made when first asked for.
+    TCanvas* GetCanvas();
 
     TNotifyEvent GetOnShow() const { return FOnShow; }
     void SetOnShow(TNotifyEvent Value) { FOnShow = std::move(Value); }
@@ -95,10 +103,15 @@ protected:
     virtual void DoClose(TCloseAction& Action);
     // Style changes that need a new window take effect now, or with the first window.
     void StyleChanged();
+    void PaintWindow(HDC DC) override;
     // The application's main form when it is an MDI frame (the parent of MDI child forms).
     TCustomForm* MDIFrame() const;
 
 private:
+    TColor FColor = clBtnFace;
+    std::unique_ptr<TCanvas> FCanvas;
+    HDC FCanvasDC = nullptr;  // a window DC the canvas holds outside painting
+    void FreeCanvasDC();
     TModalResult FModalResult = mrNone;
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

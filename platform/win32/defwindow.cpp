@@ -3,6 +3,7 @@
 // WM_MOVE/WM_SIZE after a position change, activation and focus defaults.
 #include <algorithm>
 
+#include "platform/win32/gdi.h"
 #include "platform/win32/user_internal.h"
 
 using namespace UserDetail;
@@ -288,6 +289,12 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             TWnd* W = FindLocked(hWnd);
             if (!W) return FALSE;
             W->Text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            // A new title shows at once in the caption.
+            if ((W->Style & WS_CAPTION) == WS_CAPTION && IsVisibleLocked(*W)) {
+                const bool Active = Desktop().Active == hWnd;
+                G.unlock();
+                PaintNonClient(hWnd, Active);
+            }
             return TRUE;
         }
         case WM_GETTEXT: {
@@ -359,9 +366,26 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             if (GetCapture() == hWnd) ReleaseCapture();
             return 0;
         case WM_ERASEBKGND: {
-            TGuard G(Lock());
-            TWnd* W = FindLocked(hWnd);
-            return W && W->Class->Background ? 1 : 0;
+            HBRUSH Brush;
+            {
+                TGuard G(Lock());
+                TWnd* W = FindLocked(hWnd);
+                Brush = W ? W->Class->Background : nullptr;
+            }
+            if (!Brush) return 0;
+            RECT R;
+            GetClientRect(hWnd, &R);
+            FillRect(reinterpret_cast<HDC>(wParam), &R, Brush);
+            return 1;
+        }
+        case WM_NCPAINT: {
+            bool Active;
+            {
+                TGuard G(Lock());
+                Active = Desktop().Active == hWnd;
+            }
+            PaintNonClient(hWnd, Active);
+            return 0;
         }
         case WM_PAINT: {
             PAINTSTRUCT PS;
@@ -371,6 +395,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYENDSESSION:
         case WM_QUERYOPEN:
         case WM_NCACTIVATE:
+            PaintNonClient(hWnd, wParam != 0);
             return TRUE;
         case WM_SYSKEYDOWN:
             if (wParam == VK_F4 && (lParam & (1 << 29)))

@@ -76,7 +76,7 @@ HWND PaintCandidateLocked(const std::vector<HWND>& List, DWORD Thread, HWND Filt
     for (HWND H : List) {
         TWnd* W = FindLocked(H);
         if (!W || W->Thread != Thread || !(W->Style & WS_VISIBLE)) continue;
-        if (W->HasUpdate && (!Filter || Filter == H)) return H;
+        if ((W->HasUpdate || W->NcDirty) && (!Filter || Filter == H)) return H;
         if (HWND C = PaintCandidateLocked(W->Children, Thread, Filter)) return C;
     }
     return nullptr;
@@ -398,6 +398,7 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
         TGuard G(Lock());
         TWnd* W = FindLocked(lpMsg->hwnd);
         if (W && W->HasUpdate && !W->Painting) ClearUpdateLocked(*W);
+        if (W && !W->Painting) W->NcDirty = false;
     };
     LRESULT R;
     try {

@@ -1,5 +1,5 @@
 // Painting bookkeeping of the OS model: update regions, WM_PAINT, BeginPaint/EndPaint and the
-// placeholder device contexts that the drawing module will give pixels.
+// device contexts of windows (drawn on the virtual screen, see screen.cpp).
 #include <algorithm>
 #include <map>
 
@@ -15,12 +15,9 @@ std::map<HDC, HWND>& DCs() {
     return *M;
 }
 
-uintptr_t NextDC = 0x10000;
-
-HDC AllocDCLocked(HWND Window) {
-    HDC DC = reinterpret_cast<HDC>(NextDC);
-    NextDC += 0x10;
-    DCs()[DC] = Window;
+HDC AllocDCLocked(HWND Window, bool Client = true, const RECT* Limit = nullptr) {
+    HDC DC = CreateWindowDCLocked(Window, Client, Limit);
+    if (DC) DCs()[DC] = Window;
     return DC;
 }
 
@@ -93,8 +90,14 @@ void UpdateNow(HWND hWnd, bool Children) {
 namespace UserDetail {
 
 void ReleaseWindowDCsLocked(HWND Handle) {
-    for (auto It = DCs().begin(); It != DCs().end();)
-        It = It->second == Handle ? DCs().erase(It) : std::next(It);
+    for (auto It = DCs().begin(); It != DCs().end();) {
+        if (It->second != Handle) {
+            ++It;
+            continue;
+        }
+        ReleaseWindowDC(It->first);
+        It = DCs().erase(It);
+    }
 }
 
 }  // namespace UserDetail
@@ -165,7 +168,7 @@ BOOL UpdateWindow(HWND hWnd) {
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
     if (!lpPaint) return nullptr;
     HDC DC;
-    bool Erase;
+    bool Erase, Frame;
     {
         TGuard G(Lock());
         TWnd* W = CheckLocked(hWnd);
@@ -176,10 +179,13 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
                                                            W->Client.bottom - W->Client.top})
                                : RECT{0, 0, 0, 0};
         Erase = W->UpdateErase;
+        Frame = W->NcDirty;
+        W->NcDirty = false;
         ClearUpdateLocked(*W);
         W->Painting = true;
-        DC = AllocDCLocked(hWnd);
+        DC = AllocDCLocked(hWnd, true, &lpPaint->rcPaint);
     }
+    if (Frame) SendMessage(hWnd, WM_NCPAINT, 1, 0);
     lpPaint->hdc = DC;
     lpPaint->fErase = FALSE;
     if (Erase)
@@ -200,9 +206,17 @@ HDC GetDC(HWND hWnd) {
     return AllocDCLocked(hWnd);
 }
 
+HDC GetWindowDC(HWND hWnd) {
+    TGuard G(Lock());
+    if (hWnd && !CheckLocked(hWnd)) return nullptr;
+    return AllocDCLocked(hWnd, false);
+}
+
 int ReleaseDC(HWND, HDC hDC) {
     TGuard G(Lock());
-    return DCs().erase(hDC) ? 1 : 0;
+    if (!DCs().erase(hDC)) return 0;
+    ReleaseWindowDC(hDC);
+    return 1;
 }
 
 HWND WindowFromDC(HDC hDC) {

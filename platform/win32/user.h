@@ -658,7 +658,7 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // ---------------------------------------------------------------------------------------------
 // Painting bookkeeping. The update region is kept as its bounding rectangle in client
-// coordinates. Device contexts are placeholders until the drawing module fills them.
+// coordinates. Device contexts draw on the virtual screen (see gdi.h and screen.h).
 
 struct PAINTSTRUCT {
     HDC hdc;
@@ -688,8 +688,10 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, void* hrgnUpdate, UINT flag
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 HDC GetDC(HWND hWnd);
+// A DC on the whole window, frame included (non-client painting).
+HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
-// The window a placeholder device context belongs to (nullptr for the screen or a stale one).
+// The window a device context belongs to (nullptr for the screen, a memory DC or a stale one).
 HWND WindowFromDC(HDC hDC);
 
 // ---------------------------------------------------------------------------------------------

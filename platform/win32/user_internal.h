@@ -53,6 +53,7 @@ struct TWnd {
     bool HasUpdate = false;
     bool UpdateErase = false;
     bool Painting = false;  // BeginPaint was called while the current WM_PAINT ran
+    bool NcDirty = false;   // the frame needs WM_NCPAINT before the next erase
     RECT Update{};
     // Placement
     RECT NormalRect{};
@@ -176,6 +177,15 @@ bool ReadMessage(MSG& Msg, HWND Filter, UINT Min, UINT Max, bool Remove, bool Wa
 void ClearUpdateLocked(TWnd& W);
 void ReleaseWindowDCsLocked(HWND Handle);
 void PostInputLocked(const TInput& Event);
+// Device contexts with pixels (screen.cpp): a DC on a window's client area or whole window,
+// limited to its visible part and to Limit (client coordinates) when given; the screen for
+// nullptr. Lock held.
+HDC CreateWindowDCLocked(HWND Window, bool Client, const RECT* Limit);
+void ReleaseWindowDC(HDC DC);
+// Paints the desktop colour where no top-level window covers Area (screen coordinates).
+void PaintDesktopLocked(const RECT& Area);
+// Non-client painting (nonclient.cpp): frame and caption of a window, active or not.
+void PaintNonClient(HWND Window, bool Active);
 // The window a mouse event goes to when it is read: the capture window of the reading thread,
 // else the window under the point. Lock held.
 HWND MouseTargetLocked(const TInput& Event, bool& Captured);

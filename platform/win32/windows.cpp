@@ -283,10 +283,15 @@ void InvalidateUncoveredLocked(const TWnd& W, const RECT& OldScreen) {
         }
         return;
     }
+    PaintDesktopLocked(OldScreen);
     for (HWND H : DesktopLocked()->Children) {
         if (H == W.Handle) continue;
         TWnd* S = FindLocked(H);
         if (!S || !(S->Style & WS_VISIBLE)) continue;
+        if (!IsEmpty(Intersect(OldScreen, ScreenRectLocked(*S)))) {
+            S->NcDirty = true;
+            if (auto Q = QueueOfLocked(S->Thread)) WakeLocked(*Q);
+        }
         const RECT SC = ScreenClientLocked(*S);
         RECT R = Intersect(OldScreen, SC);
         if (IsEmpty(R)) continue;
@@ -520,6 +525,7 @@ void InvalidateLocked(TWnd& W, const RECT* Rect, bool Erase, bool Children) {
         W.UpdateErase = W.UpdateErase || Erase;
         if (auto Q = QueueOfLocked(W.Thread)) WakeLocked(*Q);
     }
+    if (!Rect) W.NcDirty = true;
     if (!Children) return;
     for (HWND H : W.Children) {
         TWnd* C = FindLocked(H);

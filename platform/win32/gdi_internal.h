@@ -1,0 +1,163 @@
+// State shared by the drawing files of the OS model (raster.cpp, fonts_freetype.cpp,
+// draw3d.cpp, bitmapfiles.cpp, screen.cpp, ...). Not part of the API.
+//
+// Objects live in one handle table guarded by a lock; a device context and the objects selected
+// into it are used by one thread at a time (the one that paints), as on the platform.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/win32/gdi.h"
+
+namespace GdiDetail {
+
+// A pixel buffer of 0x00RRGGBB words. Row y starts at Row0 + y * Stride (a negative stride
+// holds bottom-up rows); the words belong to Owned, or to someone else (a DIB section's caller
+// sees the same memory).
+struct TSurface {
+    int Width = 0;
+    int Height = 0;
+    bool Mono = false;  // a monochrome bitmap: every pixel is 0 or 0xFFFFFF
+    std::vector<uint32_t> Owned;
+    uint32_t* Row0 = nullptr;
+    ptrdiff_t Stride = 0;
+
+    uint32_t* Row(int y) { return Row0 + y * Stride; }
+    const uint32_t* Row(int y) const { return Row0 + y * Stride; }
+    void Allocate(int W, int H, uint32_t Fill = 0);
+};
+
+inline uint32_t ToPixel(COLORREF C) {
+    return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+}
+inline COLORREF ToColor(uint32_t P) {
+    return ((P & 0xFF) << 16) | (P & 0xFF00) | ((P >> 16) & 0xFF);
+}
+// A system-colour COLORREF is never produced here; plain colours only.
+inline uint32_t MonoOf(uint32_t Pixel) {
+    return Pixel ? 0xFFFFFF : 0;
+}
+
+struct TGdiObject {
+    virtual ~TGdiObject() = default;
+    int Type = 0;  // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP
+    bool Stock = false;
+};
+
+struct TPen : TGdiObject {
+    int Style = PS_SOLID;
+    int Width = 1;
+    COLORREF Color = 0;
+};
+
+struct TBrush : TGdiObject {
+    UINT Style = BS_SOLID;
+    COLORREF Color = 0;
+    int Hatch = 0;
+    std::shared_ptr<TSurface> Pattern;  // copy of the pattern bitmap
+};
+
+struct TFontFace;  // fonts_freetype.cpp
+struct TFont : TGdiObject {
+    LOGFONT Log{};
+    std::shared_ptr<TFontFace> Face;  // resolved on first use
+};
+
+struct TBitmapObj : TGdiObject {
+    std::shared_ptr<TSurface> Surface;
+    bool Selected = false;  // a bitmap is selected into at most one DC
+};
+
+struct TIconObj {
+    bool IsIcon = true;
+    DWORD HotX = 0, HotY = 0;
+    std::shared_ptr<TSurface> Mask;   // monochrome
+    std::shared_ptr<TSurface> Color;  // may be empty (monochrome icon: mask holds both halves)
+};
+
+// The drawing state a DC keeps, saved and restored by SaveDC/RestoreDC.
+struct TDCState {
+    std::shared_ptr<TPen> Pen;
+    std::shared_ptr<TBrush> Brush;
+    std::shared_ptr<TFont> Font;
+    COLORREF TextColor = 0;
+    COLORREF BkColor = 0xFFFFFF;
+    int BkMode = OPAQUE;
+    int Rop2 = R2_COPYPEN;
+    int StretchMode = BLACKONWHITE;
+    UINT TextAlign = 0;
+    POINT Pos{0, 0};
+    POINT BrushOrg{0, 0};
+    POINT ViewportOrg{0, 0};
+    POINT WindowOrg{0, 0};
+    bool HasClip = false;
+    std::vector<RECT> Clip;  // in surface coordinates, when HasClip
+};
+
+struct TDC {
+    bool Memory = false;
+    HWND Window = nullptr;
+    // The surface drawn on: the selected bitmap's, or the screen's.
+    std::shared_ptr<TSurface> Surface;
+    std::shared_ptr<TBitmapObj> Bitmap;  // memory DCs
+    // Where logical (0, 0) lies on the surface before the viewport origin, and what of the
+    // surface the DC may touch (the visible part of a window; the whole bitmap).
+    POINT Origin{0, 0};
+    std::vector<RECT> Visible;
+    bool WholeSurface = true;
+    TDCState S;
+    std::vector<TDCState> Saved;
+
+    // Logical to surface coordinates.
+    int DX() const { return Origin.x + S.ViewportOrg.x - S.WindowOrg.x; }
+    int DY() const { return Origin.y + S.ViewportOrg.y - S.WindowOrg.y; }
+};
+
+// Handle table.
+std::shared_ptr<TGdiObject> FindObject(HGDIOBJ H);
+HGDIOBJ AddObject(std::shared_ptr<TGdiObject> Obj);
+template <class T>
+std::shared_ptr<T> Find(HGDIOBJ H, int Type) {
+    auto O = FindObject(H);
+    return O && O->Type == Type ? std::static_pointer_cast<T>(O) : nullptr;
+}
+std::shared_ptr<TDC> FindDC(HDC H);
+HDC AddDC(std::shared_ptr<TDC> DC);
+void RemoveDC(HDC H);
+std::shared_ptr<TIconObj> FindIcon(HICON H);
+HICON AddIcon(std::shared_ptr<TIconObj> Icon);
+std::shared_ptr<TSurface> SurfaceOf(HBITMAP H);
+HBITMAP AddSurface(std::shared_ptr<TSurface> Surface);
+
+// The rectangles (surface coordinates) a DC draws into: its visible part and its clipping.
+std::vector<RECT> ClipRects(const TDC& DC);
+// Resolves a COLORREF that may name a palette-less system colour; plain colours pass.
+COLORREF Resolve(COLORREF C);
+
+// Drawing primitives in surface coordinates, already clipped by the caller's rectangles.
+// A span of one row, drawn with the pen colour and the DC's binary raster operation.
+void Rop2Span(TSurface& S, int y, int x0, int x1, uint32_t Pen, int Rop2);
+// Brush fill of a surface rectangle with a ternary operation (only P and D take part).
+void BrushRect(TDC& DC, const TBrush& Brush, RECT R, DWORD Rop);
+
+// Fills Rect (logical) with the brush through PATCOPY; used by FillRect and 3-D drawing.
+void FillLogical(TDC& DC, const RECT& Rect, const TBrush& Brush);
+std::shared_ptr<TBrush> SolidBrush(COLORREF C);
+
+// The screen's surface (created at the configured size on first use).
+std::shared_ptr<TSurface> ScreenSurface();
+// A DC on the screen surface at Origin limited to Visible (screen coordinates).
+HDC CreateScreenDC(HWND Window, POINT Origin, std::vector<RECT> Visible);
+
+// Rectangle list arithmetic.
+bool Empty(const RECT& R);
+RECT Intersection(const RECT& A, const RECT& B);
+std::vector<RECT> Subtract(const std::vector<RECT>& From, const RECT& Hole);
+std::vector<RECT> IntersectAll(const std::vector<RECT>& List, const RECT& With);
+
+// Fonts (fonts_freetype.cpp).
+std::shared_ptr<TFont> DefaultFont();
+void ResolveFace(TFont& Font);
+
+}  // namespace GdiDetail

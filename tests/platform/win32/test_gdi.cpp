@@ -1,0 +1,333 @@
+// Drawing on memory bitmaps: raster operations, shapes, blits, text and 3-D edges, checked
+// pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/win32/gdi.h"
+#include "platform/win32/user.h"
+
+namespace {
+
+// A memory DC over a 32-bit bitmap of the given size, filled white.
+struct TCanvasDC {
+    HDC DC = nullptr;
+    HBITMAP Bitmap = nullptr;
+    HGDIOBJ Old = nullptr;
+    TCanvasDC(int W, int H) {
+        HDC Screen = GetDC(nullptr);
+        DC = CreateCompatibleDC(Screen);
+        Bitmap = CreateCompatibleBitmap(Screen, W, H);
+        ReleaseDC(nullptr, Screen);
+        Old = SelectObject(DC, Bitmap);
+        PatBlt(DC, 0, 0, W, H, WHITENESS);
+    }
+    ~TCanvasDC() {
+        SelectObject(DC, Old);
+        DeleteObject(Bitmap);
+        DeleteDC(DC);
+    }
+    COLORREF operator()(int x, int y) const { return GetPixel(DC, x, y); }
+    // The bounding box of the pixels that are not white (right and bottom exclusive).
+    RECT Inked(int W, int H) const {
+        RECT R{W, H, 0, 0};
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (GetPixel(DC, x, y) != 0xFFFFFF) {
+                    R.left = std::min<LONG>(R.left, x);
+                    R.top = std::min<LONG>(R.top, y);
+                    R.right = std::max<LONG>(R.right, x + 1);
+                    R.bottom = std::max<LONG>(R.bottom, y + 1);
+                }
+        return R;
+    }
+};
+
+TEST(Gdi, MulDivRoundsHalfAwayFromZero) {
+    EXPECT_EQ(MulDiv(5, 1, 2), 3);
+    EXPECT_EQ(MulDiv(-5, 1, 2), -3);
+    EXPECT_EQ(MulDiv(7, 3, -2), -11);  // -10.5
+    EXPECT_EQ(MulDiv(100000, 100000, 1000), 10000000);
+    EXPECT_EQ(MulDiv(1, 2, 0), -1);
+    EXPECT_EQ(MulDiv(0x7FFFFFFF, 4, 1), -1);
+}
+
+TEST(Gdi, AllSixteenBinaryRasterOperations) {
+    // Pen 0x0000FF over destination 0x00FF0F per channel, following each mode's truth table.
+    const COLORREF P = 0x0F00FF, D = 0x00FF0F;
+    const COLORREF Want[16] = {
+        0,                    // R2_BLACK
+        ~(P | D) & 0xFFFFFF,  // R2_NOTMERGEPEN
+        D & ~P & 0xFFFFFF,    // R2_MASKNOTPEN
+        ~P & 0xFFFFFF,        // R2_NOTCOPYPEN
+        P & ~D & 0xFFFFFF,    // R2_MASKPENNOT
+        ~D & 0xFFFFFF,        // R2_NOT
+        P ^ D,                // R2_XORPEN
+        ~(P & D) & 0xFFFFFF,  // R2_NOTMASKPEN
+        P & D,                // R2_MASKPEN
+        ~(P ^ D) & 0xFFFFFF,  // R2_NOTXORPEN
+        D,                    // R2_NOP
+        (D | ~P) & 0xFFFFFF,  // R2_MERGENOTPEN
+        P,                    // R2_COPYPEN
+        (P | ~D) & 0xFFFFFF,  // R2_MERGEPENNOT
+        P | D,                // R2_MERGEPEN
+        0xFFFFFF,             // R2_WHITE
+    };
+    TCanvasDC C(4, 1);
+    HPEN Pen = CreatePen(PS_SOLID, 1, P);
+    SelectObject(C.DC, Pen);
+    for (int Mode = R2_BLACK; Mode <= R2_WHITE; ++Mode) {
+        SetPixel(C.DC, 0, 0, D);
+        SetROP2(C.DC, Mode);
+        MoveToEx(C.DC, 0, 0, nullptr);
+        LineTo(C.DC, 1, 0);
+        EXPECT_EQ(C(0, 0), Want[Mode - 1]) << "mode " << Mode;
+        EXPECT_EQ(C(1, 0), 0xFFFFFFu) << "LineTo leaves its end point";
+    }
+    SelectObject(C.DC, GetStockObject(BLACK_PEN));
+    DeleteObject(Pen);
+}
+
+TEST(Gdi, ShapesKeepInsideTheirRectangle) {
+    TCanvasDC C(40, 30);
+    HBRUSH Red = CreateSolidBrush(0x0000FF);
+    SelectObject(C.DC, Red);
+    Rectangle(C.DC, 2, 3, 12, 9);
+    EXPECT_EQ(C(2, 3), 0u);          // pen on the edge
+    EXPECT_EQ(C(11, 8), 0u);         // right and bottom edges are the last inside pixels
+    EXPECT_EQ(C(12, 8), 0xFFFFFFu);  // ... and nothing beyond
+    EXPECT_EQ(C(5, 5), 0x0000FFu);   // brush inside
+    PatBlt(C.DC, 0, 0, 40, 30, WHITENESS);
+    Ellipse(C.DC, 5, 5, 25, 21);
+    const RECT Box = C.Inked(40, 30);
+    EXPECT_EQ(Box.left, 5);
+    EXPECT_EQ(Box.top, 5);
+    EXPECT_EQ(Box.right, 25);
+    EXPECT_EQ(Box.bottom, 21);
+    // Symmetric about both axes.
+    for (int y = 5; y < 21; ++y)
+        for (int x = 5; x < 25; ++x) ASSERT_EQ(C(x, y), C(29 - x, y)) << x << "," << y;
+    for (int y = 5; y < 21; ++y)
+        for (int x = 5; x < 25; ++x) ASSERT_EQ(C(x, y), C(x, 25 - y)) << x << "," << y;
+    EXPECT_EQ(C(15, 13), 0x0000FFu);
+    EXPECT_EQ(C(5, 5), 0xFFFFFFu);  // corner outside the ellipse
+    SelectObject(C.DC, GetStockObject(WHITE_BRUSH));
+    DeleteObject(Red);
+}
+
+TEST(Gdi, FocusRectangleTwiceRestores) {
+    TCanvasDC C(30, 20);
+    HBRUSH B = CreateHatchBrush(HS_DIAGCROSS, 0x336699);
+    RECT All{0, 0, 30, 20};
+    FillRect(C.DC, &All, B);
+    std::vector<COLORREF> Before;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) Before.push_back(C(x, y));
+    RECT F{3, 2, 20, 15};
+    DrawFocusRect(C.DC, &F);
+    int Changed = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) Changed += C(x, y) != Before[static_cast<size_t>(y * 30 + x)];
+    EXPECT_GT(Changed, 20);
+    DrawFocusRect(C.DC, &F);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(C(x, y), Before[static_cast<size_t>(y * 30 + x)]) << x << "," << y;
+    DeleteObject(B);
+}
+
+TEST(Gdi, HatchBrushHonoursBackgroundMode) {
+    TCanvasDC C(8, 8);
+    HBRUSH B = CreateHatchBrush(HS_HORIZONTAL, 0x0000FF);
+    SelectObject(C.DC, B);
+    SetBkColor(C.DC, 0x00FF00);
+    PatBlt(C.DC, 0, 0, 8, 8, PATCOPY);
+    EXPECT_EQ(C(0, 7), 0x0000FFu);
+    EXPECT_EQ(C(0, 0), 0x00FF00u);
+    PatBlt(C.DC, 0, 0, 8, 8, WHITENESS);
+    SetBkMode(C.DC, TRANSPARENT);
+    PatBlt(C.DC, 0, 0, 8, 8, PATCOPY);
+    EXPECT_EQ(C(3, 7), 0x0000FFu);
+    EXPECT_EQ(C(3, 0), 0xFFFFFFu);
+    SelectObject(C.DC, GetStockObject(WHITE_BRUSH));
+    DeleteObject(B);
+}
+
+TEST(Gdi, BlitsConvertBetweenMonochromeAndColour) {
+    TCanvasDC Colour(4, 1);
+    SetPixel(Colour.DC, 0, 0, 0x123456);
+    SetPixel(Colour.DC, 1, 0, 0xABCDEF);
+    // Colour to monochrome: the source's background colour becomes 1 (white).
+    HDC MonoDC = CreateCompatibleDC(nullptr);
+    HBITMAP Mono = CreateBitmap(4, 1, 1, 1, nullptr);
+    HGDIOBJ Old = SelectObject(MonoDC, Mono);
+    SetBkColor(Colour.DC, 0xABCDEF);
+    BitBlt(MonoDC, 0, 0, 4, 1, Colour.DC, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(MonoDC, 0, 0), 0u);
+    EXPECT_EQ(GetPixel(MonoDC, 1, 0), 0xFFFFFFu);
+    // Monochrome to colour: 0 takes the text colour, 1 the background colour.
+    SetTextColor(Colour.DC, 0x0000FF);
+    SetBkColor(Colour.DC, 0x00FF00);
+    BitBlt(Colour.DC, 2, 0, 2, 1, MonoDC, 0, 0, SRCCOPY);
+    EXPECT_EQ(Colour(2, 0), 0x0000FFu);
+    EXPECT_EQ(Colour(3, 0), 0x00FF00u);
+    SelectObject(MonoDC, Old);
+    DeleteObject(Mono);
+    DeleteDC(MonoDC);
+}
+
+TEST(Gdi, StretchPicksNearestPixelsAndMirrors) {
+    TCanvasDC Src(2, 1);
+    SetPixel(Src.DC, 0, 0, 0x0000FF);
+    SetPixel(Src.DC, 1, 0, 0x00FF00);
+    TCanvasDC Dst(4, 2);
+    StretchBlt(Dst.DC, 0, 0, 4, 2, Src.DC, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(Dst(0, 0), 0x0000FFu);
+    EXPECT_EQ(Dst(1, 1), 0x0000FFu);
+    EXPECT_EQ(Dst(2, 0), 0x00FF00u);
+    EXPECT_EQ(Dst(3, 1), 0x00FF00u);
+    StretchBlt(Dst.DC, 4, 0, -4, 1, Src.DC, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(Dst(0, 0), 0x00FF00u);
+    EXPECT_EQ(Dst(3, 0), 0x0000FFu);
+}
+
+TEST(Gdi, DrawTextMeasuresWhatItDraws) {
+    TCanvasDC C(200, 100);
+    HFONT F = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    SelectObject(C.DC, F);
+    SetBkMode(C.DC, TRANSPARENT);
+    SetTextColor(C.DC, 0);
+    struct TCase {
+        const char* Text;
+        UINT Format;
+        int Lines;
+    } Cases[] = {
+        {"Hello, world", DT_SINGLELINE, 1},
+        {"One two three four five six", DT_WORDBREAK, 3},
+        {"First\nSecond line", 0, 2},
+        {"&File", DT_SINGLELINE, 1},
+    };
+    TEXTMETRIC TM;
+    GetTextMetrics(C.DC, &TM);
+    for (const TCase& T : Cases) {
+        PatBlt(C.DC, 0, 0, 200, 100, WHITENESS);
+        RECT Calc{10, 10, 110, 10};
+        const int H = DrawText(C.DC, T.Text, -1, &Calc, T.Format | DT_CALCRECT);
+        EXPECT_EQ(H, T.Lines * TM.tmHeight) << T.Text;
+        EXPECT_EQ(Calc.bottom - Calc.top, H) << T.Text;
+        EXPECT_LE(Calc.right - Calc.left, 100 + 60) << T.Text;
+        RECT Draw = Calc;
+        DrawText(C.DC, T.Text, -1, &Draw, T.Format | DT_NOCLIP);
+        const RECT Ink = C.Inked(200, 100);
+        // Every drawn pixel lies in the measured rectangle, and the ink reaches near its ends.
+        EXPECT_GE(Ink.left, Calc.left) << T.Text;
+        EXPECT_LE(Ink.right, Calc.right) << T.Text;
+        EXPECT_GE(Ink.top, Calc.top) << T.Text;
+        EXPECT_LE(Ink.bottom, Calc.bottom) << T.Text;
+        EXPECT_LE(Calc.right - Ink.right, 3) << T.Text;
+        EXPECT_LE(Ink.left - Calc.left, 2) << T.Text;
+    }
+    SIZE S;
+    GetTextExtentPoint32(C.DC, "Hello", 5, &S);
+    SIZE S2;
+    GetTextExtentPoint32(C.DC, "HelloHello", 10, &S2);
+    EXPECT_EQ(S2.cx, 2 * S.cx);
+    EXPECT_EQ(S.cy, TM.tmHeight);
+    SelectObject(C.DC, GetStockObject(DEFAULT_GUI_FONT));
+    DeleteObject(F);
+}
+
+TEST(Gdi, DrawTextCentresAndShortens) {
+    TCanvasDC C(120, 40);
+    SetBkMode(C.DC, TRANSPARENT);
+    RECT R{0, 0, 120, 40};
+    DrawText(C.DC, "Mid", 3, &R, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    const RECT Ink = C.Inked(120, 40);
+    EXPECT_NEAR((Ink.left + Ink.right) / 2.0, 60, 3);
+    EXPECT_NEAR((Ink.top + Ink.bottom) / 2.0, 20, 4);
+    RECT Narrow{0, 0, 40, 20};
+    RECT Calc = Narrow;
+    DrawText(C.DC, "A rather long caption", -1, &Calc,
+             DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+    EXPECT_LE(Calc.right, 40);
+}
+
+TEST(Gdi, EdgesUseTheSystemColours) {
+    TCanvasDC C(10, 10);
+    RECT R{0, 0, 10, 10};
+    DrawEdge(C.DC, &R, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+    EXPECT_EQ(C(0, 0), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(C(9, 9), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(C(1, 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(C(8, 8), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(C(5, 5), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(R.left, 2);
+    EXPECT_EQ(R.right, 8);
+    RECT Box{0, 0, 13, 13};
+    DrawFrameControl(C.DC, &Box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+    EXPECT_EQ(C(0, 0), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(C(2, 2), GetSysColor(COLOR_WINDOW));
+    int Marked = 0;
+    for (int y = 2; y < 11; ++y)
+        for (int x = 2; x < 11; ++x) Marked += C(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+    EXPECT_EQ(Marked, 21);  // the 7 × 3 check mark
+}
+
+TEST(Gdi, ClippingAndSaveRestore) {
+    TCanvasDC C(20, 20);
+    const int Saved = SaveDC(C.DC);
+    IntersectClipRect(C.DC, 5, 5, 15, 15);
+    ExcludeClipRect(C.DC, 8, 8, 10, 10);
+    PatBlt(C.DC, 0, 0, 20, 20, BLACKNESS);
+    EXPECT_EQ(C(5, 5), 0u);
+    EXPECT_EQ(C(4, 4), CLR_INVALID);  // outside the clipping, as the platform answers
+    RestoreDC(C.DC, Saved);
+    EXPECT_EQ(C(4, 4), 0xFFFFFFu);
+    EXPECT_EQ(C(8, 8), 0xFFFFFFu);
+    PatBlt(C.DC, 0, 0, 20, 20, BLACKNESS);
+    EXPECT_EQ(C(4, 4), 0u);
+}
+
+TEST(Gdi, DeviceCapsAndStaleHandles) {
+    HDC Screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(Screen, HORZRES), 1024);
+    EXPECT_EQ(GetDeviceCaps(Screen, VERTRES), 768);
+    EXPECT_EQ(GetDeviceCaps(Screen, BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(Screen, LOGPIXELSY), 96);
+    ReleaseDC(nullptr, Screen);
+    HBRUSH B = CreateSolidBrush(0x123456);
+    EXPECT_TRUE(DeleteObject(B));
+    EXPECT_FALSE(DeleteObject(B));
+    HDC Mem = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SelectObject(Mem, B), nullptr);
+    // A new memory DC holds the 1 × 1 monochrome bitmap, so its compatible bitmaps are
+    // monochrome too.
+    HBITMAP M = CreateCompatibleBitmap(Mem, 4, 4);
+    BITMAP Info;
+    ASSERT_EQ(GetObject(M, sizeof Info, &Info), static_cast<int>(sizeof Info));
+    EXPECT_EQ(Info.bmBitsPixel, 1);
+    DeleteObject(M);
+    DeleteDC(Mem);
+    EXPECT_FALSE(DeleteDC(Mem));
+}
+
+TEST(Gdi, DIBSectionSharesItsBits) {
+    BITMAPINFO BI{};
+    BI.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    BI.bmiHeader.biWidth = 3;
+    BI.bmiHeader.biHeight = 2;  // bottom-up
+    BI.bmiHeader.biPlanes = 1;
+    BI.bmiHeader.biBitCount = 32;
+    void* Bits = nullptr;
+    HBITMAP H = CreateDIBSection(nullptr, &BI, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    ASSERT_TRUE(H);
+    HDC DC = CreateCompatibleDC(nullptr);
+    SelectObject(DC, H);
+    SetPixel(DC, 0, 0, 0x0000FF);  // top-left: the last row in memory
+    auto* Px = static_cast<uint32_t*>(Bits);
+    EXPECT_EQ(Px[3], 0xFF0000u);  // blue, green, red bytes: red is the third
+    DeleteDC(DC);
+    DeleteObject(H);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Windows painting on the virtual screen: class brushes, frames and captions, clipping by the
+// windows above and by parents, and pictures of the screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/rtl/files.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/screen.h"
+#include "platform/win32/user.h"
+#include "tests/windowfixture.h"
+
+namespace {
+
+class ScreenTest : public TWindowTest {
+protected:
+    void SetUp() override {
+        TWindowTest::SetUp();
+        for (auto [Name, Color] :
+             {std::pair{"ZynRed", COLOR_HIGHLIGHT}, {"ZynFace", COLOR_BTNFACE}}) {
+            WNDCLASS C{};
+            C.lpfnWndProc = WndProcOf(DefWindowProc);
+            C.lpszClassName = Name;
+            C.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(Color + 1));
+            RegisterClass(&C);
+        }
+    }
+    void TearDown() override {
+        for (HWND W : FWindows) DestroyWindow(W);
+        UnregisterClass("ZynRed", nullptr);
+        UnregisterClass("ZynFace", nullptr);
+        TWindowTest::TearDown();
+    }
+    HWND Make(const char* Class, DWORD Style, int X, int Y, int W, int H, HWND Parent = nullptr,
+              const char* Title = "") {
+        HWND Wnd =
+            CreateWindowEx(0, Class, Title, Style, X, Y, W, H, Parent, nullptr, nullptr, nullptr);
+        if (!Parent) FWindows.push_back(Wnd);
+        return Wnd;
+    }
+    static POINT ClientOrigin(HWND W) {
+        POINT P{0, 0};
+        ClientToScreen(W, &P);
+        return P;
+    }
+    std::vector<HWND> FWindows;
+};
+
+TEST_F(ScreenTest, WindowsPaintTheirClassBrushAndFrame) {
+    HWND W = Make("ZynRed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 120, nullptr, "Title");
+    ZynPumpMessages();
+    const POINT O = ClientOrigin(W);
+    EXPECT_EQ(ZynScreenPixel(O.x + 10, O.y + 10), GetSysColor(COLOR_HIGHLIGHT));
+    // Frame: the raised outer edge, then the caption's gradient from the active colour.
+    EXPECT_EQ(ZynScreenPixel(100, 100), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(ZynScreenPixel(299, 219), GetSysColor(COLOR_3DDKSHADOW));
+    const bool Active = GetActiveWindow() == W;
+    EXPECT_EQ(ZynScreenPixel(104, 104),
+              GetSysColor(Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    // The title is written in the caption text colour (some pixel of it is), and the close
+    // button sits at the right end.
+    int TitleInk = 0;
+    for (int x = 105; x < 140; ++x)
+        for (int y = 104; y < 104 + GetSystemMetrics(SM_CYCAPTION) - 1; ++y)
+            TitleInk += ZynScreenPixel(x, y) == GetSysColor(COLOR_CAPTIONTEXT);
+    EXPECT_GT(TitleInk, 5);
+    EXPECT_EQ(ZynScreenPixel(299 - 4 - 2 - 15, 104 + 2), GetSysColor(COLOR_3DLIGHT));
+    // The desktop shows outside.
+    EXPECT_EQ(ZynScreenPixel(99, 99), GetSysColor(COLOR_BACKGROUND));
+}
+
+TEST_F(ScreenTest, WindowDCsAreClippedByWindowsAboveAndByParents) {
+    HWND Below = Make("ZynFace", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100);
+    HWND Above = Make("ZynRed", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
+    SetWindowPos(Above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ZynPumpMessages();
+    HDC DC = GetDC(Below);
+    RECT All{0, 0, 100, 100};
+    HBRUSH Green = CreateSolidBrush(0x00FF00);
+    FillRect(DC, &All, Green);
+    ReleaseDC(Below, DC);
+    EXPECT_EQ(ZynScreenPixel(60, 60), 0x00FF00u);
+    EXPECT_EQ(ZynScreenPixel(120, 120), GetSysColor(COLOR_HIGHLIGHT));  // the window above
+    // A child reaching past its parent's client area paints only inside it.
+    HWND Child = Make("ZynFace", WS_CHILD | WS_VISIBLE, 80, 80, 50, 50, Above);
+    ZynPumpMessages();
+    DC = GetDC(Child);
+    RECT C{0, 0, 50, 50};
+    FillRect(DC, &C, Green);
+    ReleaseDC(Child, DC);
+    EXPECT_EQ(ZynScreenPixel(185, 185), 0x00FF00u);
+    EXPECT_EQ(ZynScreenPixel(205, 205), GetSysColor(COLOR_BACKGROUND));
+    DeleteObject(Green);
+    // Hiding the window above shows the one below again, painted by its class brush.
+    ShowWindow(Above, SW_HIDE);
+    ZynPumpMessages();
+    EXPECT_EQ(ZynScreenPixel(120, 120), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(ZynScreenPixel(170, 170), GetSysColor(COLOR_BACKGROUND));
+}
+
+TEST_F(ScreenTest, FocusRectangleOnTheScreenTwiceLeavesItAsItWas) {
+    Make("ZynRed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, "Focus");
+    ZynPumpMessages();
+    const String Before = IncludeTrailingPathDelimiter(String(std::getenv("HOME"))) + "a.png";
+    const String After = IncludeTrailingPathDelimiter(String(std::getenv("HOME"))) + "b.png";
+    ASSERT_TRUE(ZynSaveScreenPNG(Before));
+    HDC DC = GetDC(nullptr);
+    SetROP2(DC, R2_NOTXORPEN);
+    for (int i = 0; i < 2; ++i)
+        for (int Step = 0; Step < 5; ++Step) {
+            RECT R{5 + Step * 20, 5 + Step * 10, 250 - Step * 20, 180 - Step * 10};
+            DrawFocusRect(DC, &R);
+        }
+    ReleaseDC(nullptr, DC);
+    ASSERT_TRUE(ZynSaveScreenPNG(After));
+    auto Bytes = [](const String& F) {
+        std::ifstream S(F, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(S), {});
+    };
+    const std::string A = Bytes(Before);
+    EXPECT_EQ(A.substr(1, 3), "PNG");
+    // Width and height of the picture in the PNG header: the whole screen.
+    auto Big = [&](size_t At) {
+        return (uint8_t(A[At]) << 24) | (uint8_t(A[At + 1]) << 16) | (uint8_t(A[At + 2]) << 8) |
+               uint8_t(A[At + 3]);
+    };
+    EXPECT_EQ(Big(16), 1024);
+    EXPECT_EQ(Big(20), 768);
+    EXPECT_EQ(A, Bytes(After));
+    EXPECT_FALSE(ZynSaveScreenPNG("/nonexistent-folder/x.png"));
+}
+
+}  // namespace
