@@ -137,8 +137,10 @@ String Decode(const String& In, const String& FileName, TFamily Family, bool Fra
                                                   DecodeTable(fBase64)};
     const std::array<int, 256>& Values = Tables[Family];
     const size_t N = In.size();
-    String Out;
-    Out.reserve(N / 4 * 3);
+    // Every group of up to four characters gives at most three bytes, so the result never
+    // outgrows three quarters of the input: it is written in place and cut to size at the end.
+    String Out(N / 4 * 3 + 3, '\0');
+    char* W = Out.data();
     while (P < N) {
         if (In.compare(P, 3, "end") == 0) break;
         Report(Progress, P, N);
@@ -152,13 +154,16 @@ String Decode(const String& In, const String& FileName, TFamily Family, bool Fra
                 const int V = Values[static_cast<unsigned char>(In[P])];
                 if (V != SkipChar) Group[Count++] = static_cast<unsigned>(V);
             }
-            const char Bytes[3] = {static_cast<char>((Group[0] << 2) | (Group[1] >> 4)),
-                                   static_cast<char>((Group[1] << 4) | (Group[2] >> 2)),
-                                   static_cast<char>((Group[2] << 6) | Group[3])};
-            if (Count > 1) Out.append(Bytes, static_cast<size_t>(Count - 1));
+            if (Count > 1) {
+                W[0] = static_cast<char>((Group[0] << 2) | (Group[1] >> 4));
+                W[1] = static_cast<char>((Group[1] << 4) | (Group[2] >> 2));
+                W[2] = static_cast<char>((Group[2] << 6) | Group[3]);
+                W += Count - 1;
+            }
         }
         while (P < N && IsLineBreak(In[P])) ++P;
     }
+    Out.resize(static_cast<size_t>(W - Out.data()));
     return Out;
 }
 
