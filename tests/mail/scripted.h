@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,7 @@ public:
                 if (End != std::string::npos) {
                     std::string Line = FPending.substr(0, End);
                     FPending.erase(0, End + 2);
-                    FOwner->Lines.push_back(Line);
+                    FOwner->Record(Line);
                     return Line;
                 }
                 char Buffer[512];
@@ -62,10 +63,21 @@ public:
         FThread.join();
     }
     int Port() const { return FListener.GetPort(); }
-    // The lines the client sent, in order (read them after the session ended).
-    std::vector<std::string> Lines;
+    // The lines the client sent so far, in order. The script may still be reading while the
+    // test looks, so the list is guarded.
+    std::vector<std::string> Lines() const {
+        std::lock_guard<std::mutex> Guard(FLinesLock);
+        return FLines;
+    }
 
 private:
+    void Record(const std::string& Line) {
+        std::lock_guard<std::mutex> Guard(FLinesLock);
+        FLines.push_back(Line);
+    }
+
+    mutable std::mutex FLinesLock;
+    std::vector<std::string> FLines;
     TLoopbackListener FListener;
     std::atomic<bool> FStop{false};
     std::thread FThread;

@@ -303,12 +303,12 @@ TEST(SmtpTest, ScriptedReplies) {
         EXPECT_EQ(Succeeded, C.Sent ? 1 : 0) << C.Name;
         EXPECT_FALSE(F.Smtp.GetBusy()) << C.Name;
         std::vector<String> Commands;
-        for (const String& L : Server.Lines)
+        for (const String& L : Server.Lines())
             if (AnsiStartsStr("MAIL", L) || AnsiStartsStr("RCPT", L) || L == "DATA")
                 Commands.push_back(L);
         EXPECT_EQ(Commands, C.Commands) << C.Name;
         if (C.Name[0] == '4') {
-            for (const String& L : Server.Lines) EXPECT_FALSE(AnsiStartsStr("HELO", L));
+            for (const String& L : Server.Lines()) EXPECT_FALSE(AnsiStartsStr("HELO", L));
         }
     }
 }
