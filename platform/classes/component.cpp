@@ -72,7 +72,19 @@ void TComponent::SetName(const String& NewName) {
         FOwner->ValidateRename(this, FName, NewName);
     else
         ValidateRename(nullptr, FName, NewName);
+    if (FOwner) FOwner->UnindexName(this);
     FName = NewName;
+    if (FOwner) FOwner->IndexName(this);
+}
+
+void TComponent::IndexName(TComponent* AComponent) {
+    if (!AComponent->FName.empty()) FNameIndex[UpperCase(AComponent->FName)] = AComponent;
+}
+
+void TComponent::UnindexName(TComponent* AComponent) {
+    if (AComponent->FName.empty()) return;
+    auto It = FNameIndex.find(UpperCase(AComponent->FName));
+    if (It != FNameIndex.end() && It->second == AComponent) FNameIndex.erase(It);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const String& CurName,
@@ -85,9 +97,8 @@ void TComponent::ValidateRename(TComponent* AComponent, const String& CurName,
 
 TComponent* TComponent::FindComponent(const String& AName) const {
     if (AName.empty()) return nullptr;
-    for (TComponent* C : FComponents)
-        if (SameText(C->FName, AName)) return C;
-    return nullptr;
+    auto It = FNameIndex.find(UpperCase(AName));
+    return It == FNameIndex.end() ? nullptr : It->second;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -106,11 +117,14 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::Insert(TComponent* AComponent) {
     FComponents.push_back(AComponent);
     AComponent->FOwner = this;
+    IndexName(AComponent);
 }
 
 void TComponent::Remove(TComponent* AComponent) {
-    auto It = std::find(FComponents.begin(), FComponents.end(), AComponent);
-    if (It != FComponents.end()) FComponents.erase(It);
+    // Searched from the end: components are mostly removed newest first.
+    auto It = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
+    if (It != FComponents.rend()) FComponents.erase(std::next(It).base());
+    UnindexName(AComponent);
     AComponent->FOwner = nullptr;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/persistent.h"
@@ -82,12 +83,17 @@ private:
     void Remove(TComponent* AComponent);
     void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName);
     void RemoveNotification(TComponent* AComponent);
+    void IndexName(TComponent* AComponent);
+    void UnindexName(TComponent* AComponent);
 
     TComponent* FOwner = nullptr;
     String FName;
     Integer FTag = 0;
     TComponentState FComponentState;
     std::vector<TComponent*> FComponents;
+    // The named owned components by upper-case name, so that finding one (which every
+    // insertion and rename does) does not walk the list.
+    std::unordered_map<String, TComponent*> FNameIndex;
     std::vector<TComponent*> FFreeNotifies;
 };
 
