@@ -1252,6 +1252,7 @@ void TZYNPOPMail::Base64Decode(TZYNAttachment* Attachment) {
     if (FOnDecodeStart) FOnDecodeStart(this, Attachment->GetFileName(), Count);
     auto Data = std::make_unique<TMemoryStream>();
     String Out;
+    Out.reserve(static_cast<size_t>(Count) * 57 + 3);  // a full line holds 57 bytes
     int Group[4];
     int Filled = 0;
     TProgressGate Gate(ProgressStep());
