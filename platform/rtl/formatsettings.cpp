@@ -152,9 +152,9 @@ String LocalePatternToFormat(const String& CPattern) {
         Result += HasLetter ? "\"" + Literal + "\"" : Literal;
         Literal.clear();
     };
-    auto Emit = [&](const char* Spec) {
+    auto Emit = [&](const char* Specifier) {
         FlushLiteral();
-        Result += Spec;
+        Result += Specifier;
     };
     for (size_t I = 0; I < CPattern.size(); ++I) {
         char C = CPattern[I];

@@ -469,23 +469,23 @@ WNDPROC ProcLocked(HWND Handle) {
     return W ? W->Proc : nullptr;
 }
 
-RECT ScreenRectLocked(const TWnd& W) {
+namespace {
+
+// R, given in the coordinates of W's parent's client area, on the screen.
+RECT ParentToScreenLocked(const TWnd& W, const RECT& R) {
     if (W.Parent && W.Parent != HWND_MESSAGE)
         if (TWnd* P = FindLocked(W.Parent)) {
             const RECT PC = ScreenClientLocked(*P);
-            return Offset(W.Rect, PC.left, PC.top);
+            return Offset(R, PC.left, PC.top);
         }
-    return W.Rect;
+    return R;
 }
 
-RECT ScreenClientLocked(const TWnd& W) {
-    if (W.Parent && W.Parent != HWND_MESSAGE)
-        if (TWnd* P = FindLocked(W.Parent)) {
-            const RECT PC = ScreenClientLocked(*P);
-            return Offset(W.Client, PC.left, PC.top);
-        }
-    return W.Client;
-}
+}  // namespace
+
+RECT ScreenRectLocked(const TWnd& W) { return ParentToScreenLocked(W, W.Rect); }
+
+RECT ScreenClientLocked(const TWnd& W) { return ParentToScreenLocked(W, W.Client); }
 
 bool IsVisibleLocked(const TWnd& W) {
     const TWnd* C = &W;
