@@ -12,10 +12,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -208,6 +210,11 @@ public:
         if (Rc != SQLITE_OK) Fail(Rc);
     }
 
+    // Ends a failed transaction; the failure being reported matters more than this one.
+    void RollbackQuietly() {
+        if (FDb) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
     // Turns an SQLite result into the store failure the caller reports, naming the file.
     [[noreturn]] void Fail(int Rc) {
         const String Why = FDb ? String(sqlite3_errmsg(FDb)) : String(sqlite3_errstr(Rc));
@@ -309,27 +316,42 @@ using TBody = std::function<LONG(TStore&)>;
 // Runs Body in one transaction under the process lock and turns store failures into their
 // codes. Writing transactions take the write lock at once and run the write hook before the
 // commit; a body that returns an error is rolled back.
+LONG TransactOnce(TStore& S, bool Write, const TBody& Body) {
+    if (S.TakeReopen()) S.Close();
+    S.Open();
+    TStatement(S, Write ? "BEGIN IMMEDIATE" : "BEGIN").Run();
+    LONG Result;
+    try {
+        Result = Body(S);
+        if (Result == ERROR_SUCCESS && Write && S.WriteHook) S.WriteHook();
+        TStatement(S, Result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK").Run();
+    } catch (...) {
+        S.RollbackQuietly();
+        throw;
+    }
+    return Result;
+}
+
 LONG Transact(bool Write, const TBody& Body) {
     TStore& S = Store();
     std::lock_guard Guard(S.Lock);
     LastStoreError.clear();
-    try {
-        if (S.TakeReopen()) S.Close();
-        S.Open();
-        TStatement(S, Write ? "BEGIN IMMEDIATE" : "BEGIN").Run();
-        LONG Result;
+    // SQLite answers "busy" without waiting in a few cases (another process creating the
+    // store or switching it to WAL, recovering the write-ahead log): the whole transaction,
+    // which left nothing behind, is tried again until the busy time-out has passed.
+    const auto Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
+    for (int Attempt = 0;; ++Attempt) {
         try {
-            Result = Body(S);
-            if (Result == ERROR_SUCCESS && Write && S.WriteHook) S.WriteHook();
-            TStatement(S, Result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK").Run();
-        } catch (...) {
-            S.Exec("ROLLBACK");
-            throw;
+            return TransactOnce(S, Write, Body);
+        } catch (const TStoreFailure& F) {
+            if (F.Code == ERROR_BUSY && std::chrono::steady_clock::now() < Deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(5 + 5 * Attempt, 50)));
+                continue;
+            }
+            LastStoreError = F.Text;
+            return F.Code;
         }
-        return Result;
-    } catch (const TStoreFailure& F) {
-        LastStoreError = F.Text;
-        return F.Code;
     }
 }
 
