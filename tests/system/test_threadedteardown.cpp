@@ -45,7 +45,7 @@ TEST(ThreadedTeardownTest, ComponentsDestroyedWhileTheirWorkersWaitInSynchronize
     CheckSynchronize(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     std::ofstream(Folder + "/x.txt") << "x";
-    LetWorkersBlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the worker now waits
     delete Monitor;
 
     PumpFor(100);

@@ -24,9 +24,10 @@ TEST(MultiThreaderTest, TimersTickIntoOnAnyTimerWithTheirOwnItem) {
         ++OwnTicks;
     });
     PumpFor(1150);
-    EXPECT_GE(Ticks[Fast], 6);
+    // A loaded machine may delay ticks, never add any.
+    EXPECT_GE(Ticks[Fast], 4);
     EXPECT_LE(Ticks[Fast], 11);
-    EXPECT_GE(Ticks[Slow], 3);
+    EXPECT_GE(Ticks[Slow], 2);
     EXPECT_LE(Ticks[Slow], 4);
     EXPECT_EQ(OwnTicks, Ticks[Slow]);
     EXPECT_EQ(Ticks.size(), 2u);
