@@ -716,28 +716,27 @@ void FreeWindowLocked(TWnd& W) {
     --T.Count;
 }
 
+// Marks the window as being destroyed and lists its children; false when it is gone already.
+bool MarkDestroying(HWND H, std::vector<HWND>& Kids) {
+    TGuard G(Lock());
+    TWnd* W = FindLocked(H);
+    if (!W) return false;
+    W->Destroying = true;
+    Kids = W->Children;
+    return true;
+}
+
+// WM_DESTROY goes to a window before its children, WM_NCDESTROY after them.
 void SendDestroy(HWND H) {
     std::vector<HWND> Kids;
-    {
-        TGuard G(Lock());
-        TWnd* W = FindLocked(H);
-        if (!W) return;
-        W->Destroying = true;
-        Kids = W->Children;
-    }
+    if (!MarkDestroying(H, Kids)) return;
     SendMessage(H, WM_DESTROY, 0, 0);
     for (HWND K : Kids) SendDestroy(K);
 }
 
 void SendNcDestroy(HWND H) {
     std::vector<HWND> Kids;
-    {
-        TGuard G(Lock());
-        TWnd* W = FindLocked(H);
-        if (!W) return;
-        W->Destroying = true;
-        Kids = W->Children;
-    }
+    if (!MarkDestroying(H, Kids)) return;
     for (HWND K : Kids) SendNcDestroy(K);
     SendMessage(H, WM_NCDESTROY, 0, 0);
     TGuard G(Lock());
