@@ -27,7 +27,9 @@ TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);
 }
 
-TComponent::~TComponent() {
+void TComponent::BeforeDestruction() {
+    if (FRemovalAnnounced) return;
+    FRemovalAnnounced = true;
     Destroying();
     // Tell every component that asked about this one, newest first; each answer may change
     // the list, so take one at a time.
@@ -37,8 +39,15 @@ TComponent::~TComponent() {
         Other->RemoveNotification(this);
         Other->Notification(this, opRemove);
     }
+    // The owner and its components hear of it now; the owner's list keeps it until the
+    // destructor, so that the derived destructors still find their owner.
+    if (FOwner) FOwner->Notification(this, opRemove);
+}
+
+TComponent::~TComponent() {
+    BeforeDestruction();
     DestroyComponents();
-    if (FOwner) FOwner->RemoveComponent(this);
+    if (FOwner) FOwner->Remove(this);
 }
 
 TComponent* TComponent::GetComponent(Integer Index) const {

@@ -23,8 +23,9 @@ class TComponent : public TPersistent {
 public:
     // Inserts the new component into AOwner's Components, which destroys it with itself.
     explicit TComponent(TComponent* AOwner);
-    // Marks the component destroying, tells every component that asked for free notification,
-    // destroys the owned components last-first and leaves the owner.
+    // Destroys the owned components last-first and leaves the owner. The removal was
+    // announced before (BeforeDestruction); a component that was not deleted but went out of
+    // scope announces it here, when its derived parts are already gone (see TStackComponent).
     ~TComponent() override;
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
@@ -49,6 +50,10 @@ public:
     void DestroyComponents();
     // Marks this component and all it owns as being destroyed.
     void Destroying();
+    // Marks the component destroying and tells every component that asked for free
+    // notification, and the owner (with its other components), that it goes: delete runs it
+    // while the component is still whole. Runs once.
+    void BeforeDestruction() override;
 
     // Asks to be told (Notification with opRemove) when AComponent is destroyed.
     void FreeNotification(TComponent* AComponent);
@@ -95,6 +100,16 @@ private:
     // insertion and rename does) does not walk the list.
     std::unordered_map<String, TComponent*> FNameIndex;
     std::vector<TComponent*> FFreeNotifies;
+    bool FRemovalAnnounced = false;
+};
+
+// A component in automatic storage that announces its removal while it is still whole, as a
+// deleted one does: TStackComponent<TZYNStoreData> Store(&Form);
+template <class T>
+class TStackComponent final : public T {
+public:
+    using T::T;
+    ~TStackComponent() override { this->BeforeDestruction(); }
 };
 
 // True when Ident can serve as a component name: a letter or '_', then letters, digits, '_'.

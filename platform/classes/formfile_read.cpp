@@ -241,6 +241,13 @@ void TReader::TState::SetValue(TReader& R, TPersistent* Instance, const TPropInf
             if (V.Kind != K::vString) InvalidValue();
             Info.SetStr(Instance, V.Str);
             return;
+        case tkMethod: {
+            if (V.Kind != K::vIdent) InvalidValue();
+            const String Method = SameText(V.Str, "nil") ? String() : V.Str;
+            if (!Info.SetMethod(Instance, Root, Method))
+                throw EReadError(Format(SMethodNotFound, {V.Str}));
+            return;
+        }
         case tkClass:
             if (V.Kind != K::vIdent) InvalidValue();
             if (SameText(V.Str, "nil"))

@@ -101,6 +101,14 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Prop, const 
         }
         return;
     }
+    if (Prop.Kind == tkMethod) {
+        // Only handlers that are methods of the root have a name the form file can hold.
+        const String Method = Prop.GetMethodName(Instance, FRoot);
+        if (Method.empty()) return;
+        BeginProperty(Prefix + Prop.Name);
+        WriteIdent(Method);
+        return;
+    }
     if (Prop.IsDefaultValue(Instance)) return;
     BeginProperty(Prefix + Prop.Name);
     switch (Prop.Kind) {

@@ -28,7 +28,12 @@ String TPersistent::GetNamePath() const {
 }
 
 const TPropTable& TPersistent::StaticProps() {
-    static const TPropTable Empty;
+    static const TPropTable Empty("TPersistent", nullptr, {});
+    return Empty;
+}
+
+const TMethodTable& TPersistent::StaticMethods() {
+    static const TMethodTable Empty;
     return Empty;
 }
 

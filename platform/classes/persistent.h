@@ -19,6 +19,10 @@ public:
     // Published properties: each class with a table of its own declares it with ZYN_PUBLISHED.
     static const TPropTable& StaticProps();
     virtual const TPropTable& GetProps() const { return StaticProps(); }
+    // Published methods: the event handlers a form file can bind by name (declared with
+    // ZYN_PUBLISHED_METHODS; forms and data modules have them).
+    static const TMethodTable& StaticMethods();
+    virtual const TMethodTable& GetMethods() const { return StaticMethods(); }
 
     // Extra data a form file keeps besides the published properties.
     virtual void DefineProperties(TFiler* Filer);
@@ -34,4 +38,12 @@ public:                                                                     \
     static const TPropTable& StaticProps();                                 \
     const TPropTable& GetProps() const override { return StaticProps(); }   \
                                                                             \
+private:
+
+// Declares a class's own published-method table; define it with ZYN_METHODS in the .cpp.
+#define ZYN_PUBLISHED_METHODS                                                   \
+public:                                                                         \
+    static const TMethodTable& StaticMethods();                                 \
+    const TMethodTable& GetMethods() const override { return StaticMethods(); } \
+                                                                                \
 private:

@@ -40,6 +40,8 @@ bool TPropInfo::IsDefaultValue(TPersistent* Instance) const {
             return GetStr(Instance) == (HasDefault ? DefaultStr : String());
         case tkClass:
             return IsReference && GetObj(Instance) == nullptr;
+        case tkMethod:
+            return true;  // a bound event is written by name, whatever it was bound from
         default:
             return true;
     }
@@ -50,12 +52,14 @@ bool TPropInfo::IsWritable() const {
         case tkFloat: return static_cast<bool>(SetFloat);
         case tkString: return static_cast<bool>(SetStr);
         case tkClass: return true;  // references have a setter; sub-objects are read in place
+        case tkMethod: return static_cast<bool>(SetMethod);
         default: return static_cast<bool>(SetOrd);
     }
 }
 
-TPropTable::TPropTable(const TPropTable* Parent, std::vector<TPropInfo> Own)
-    : FParent(Parent), FOwn(std::move(Own)) {}
+TPropTable::TPropTable(const String& ClassName, const TPropTable* Parent,
+                       std::vector<TPropInfo> Own)
+    : FClassName(ClassName), FParent(Parent), FOwn(std::move(Own)) {}
 
 const TPropInfo* TPropTable::Find(const String& Name) const {
     for (const TPropInfo& P : FOwn)
@@ -67,4 +71,25 @@ std::vector<const TPropInfo*> TPropTable::All() const {
     std::vector<const TPropInfo*> Result = FParent ? FParent->All() : std::vector<const TPropInfo*>{};
     for (const TPropInfo& P : FOwn) Result.push_back(&P);
     return Result;
+}
+
+bool InheritsFrom(const TPropTable* Table, const String& ClassName) {
+    for (; Table; Table = Table->Parent())
+        if (SameText(Table->ClassName(), ClassName)) return true;
+    return false;
+}
+
+bool InheritsFrom(const TPropInfo& Prop, const String& ClassName) {
+    if (Prop.Kind != tkClass) return false;
+    return SameText(Prop.TypeName, ClassName) ||
+           (Prop.ClassProps && InheritsFrom(&Prop.ClassProps(), ClassName));
+}
+
+TMethodTable::TMethodTable(const TMethodTable* Parent, std::vector<TMethodInfo> Own)
+    : FParent(Parent), FOwn(std::move(Own)) {}
+
+const TMethodInfo* TMethodTable::Find(const String& Name) const {
+    for (const TMethodInfo& M : FOwn)
+        if (SameText(M.Name, Name)) return &M;
+    return FParent ? FParent->Find(Name) : nullptr;
 }

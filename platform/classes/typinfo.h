@@ -3,12 +3,14 @@
 // chained to its base class's table (see published.h for how a class declares its table).
 #pragma once
 
+#include <any>
 #include <functional>
 #include <vector>
 
 #include "platform/rtl/types.h"
 
 class TPersistent;
+class TPropTable;
 
 enum TTypeKind {
     tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
@@ -72,6 +74,13 @@ struct TIdentMapping {
 struct TPropInfo {
     String Name;
     TTypeKind Kind = tkUnknown;
+    // The declared type as a designer names it: "Integer", "String", "TCaption", "TNotifyEvent",
+    // an enumeration's or a class's name.
+    String TypeName;
+    // tkClass: the published properties of the declared class, whose chain of tables tells its
+    // ancestors (see InheritsFrom). A function, because a class may have properties of its own
+    // type and its table is still being built.
+    const TPropTable& (*ClassProps)() = nullptr;
     const TEnumInfo* EnumType = nullptr;     // tkEnumeration, tkSet
     const TIdentMapping* Idents = nullptr;   // tkInteger with named values
 
@@ -86,6 +95,11 @@ struct TPropInfo {
     // class. Owned sub-objects have no setter: their properties are read in place.
     std::function<bool(TPersistent*, TPersistent*)> SetObj;
     bool IsReference = false;  // tkClass naming another component, not owning it
+    // tkMethod: the name of the Root's method the event is bound to ("" when it is unassigned
+    // or bound to anything else), and binding it to the Root's method of that name (false when
+    // the Root has no such method or its parameters differ). An empty name clears the event.
+    std::function<String(TPersistent*, TPersistent* Root)> GetMethodName;
+    std::function<bool(TPersistent*, TPersistent* Root, const String& Name)> SetMethod;
 
     bool HasDefault = false;
     Int64 DefaultOrd = 0;
@@ -104,14 +118,68 @@ struct TPropInfo {
 class TPropTable {
 public:
     TPropTable() = default;
-    TPropTable(const TPropTable* Parent, std::vector<TPropInfo> Own);
+    TPropTable(const String& ClassName, const TPropTable* Parent, std::vector<TPropInfo> Own);
 
     const TPropInfo* Find(const String& Name) const;
     std::vector<const TPropInfo*> All() const;
     const std::vector<TPropInfo>& Own() const { return FOwn; }
     const TPropTable* Parent() const { return FParent; }
+    // The class that declared this table.
+    const String& ClassName() const { return FClassName; }
 
 private:
+    String FClassName;
     const TPropTable* FParent = nullptr;
     std::vector<TPropInfo> FOwn;
 };
+
+// True when the class whose table this is, or one of its ancestors, is named ClassName
+// (compared case-insensitively). A designer matches property editors by class with it.
+bool InheritsFrom(const TPropTable* Table, const String& ClassName);
+// True when a tkClass property's declared class is ClassName or descends from it.
+bool InheritsFrom(const TPropInfo& Prop, const String& ClassName);
+
+// One published method: an event handler a form file can bind by name.
+struct TMethodInfo {
+    String Name;
+    // The method bound to an instance, as the std::function of its event type.
+    std::function<std::any(TPersistent* Instance)> Bind;
+};
+
+// A class's published methods; the base class's are found too.
+class TMethodTable {
+public:
+    TMethodTable() = default;
+    TMethodTable(const TMethodTable* Parent, std::vector<TMethodInfo> Own);
+
+    const TMethodInfo* Find(const String& Name) const;
+
+private:
+    const TMethodTable* FParent = nullptr;
+    std::vector<TMethodInfo> FOwn;
+};
+
+// What a form file's event line binds: a published method of Data, remembered by name so that
+// the event can be written back. Events hold it inside their std::function.
+template <class Signature>
+struct TBoundMethod;
+template <class R, class... Args>
+struct TBoundMethod<R(Args...)> {
+    TPersistent* Data = nullptr;
+    String Name;
+    std::function<R(TPersistent*, Args...)> Code;
+
+    R operator()(Args... A) const { return Code(Data, std::forward<Args>(A)...); }
+};
+
+// The type name of an event type, for its published properties; declare one with
+// ZYN_EVENT_TYPE(TNotifyEvent).
+template <class F>
+struct TEventTypeName {
+    static const char* Name() { return "TMethod"; }
+};
+#define ZYN_EVENT_TYPE(Alias)                            \
+    template <>                                          \
+    struct TEventTypeName<Alias> {                       \
+        static const char* Name() { return #Alias; }     \
+    }

@@ -28,6 +28,14 @@ String ClassNameOf(const std::type_info& Type) {
     return Cache.emplace(Type, Name).first->second;
 }
 
+void TObject::operator delete(TObject* Obj, std::destroying_delete_t) {
+    // The block starts at the most derived object, which need not be where TObject sits.
+    void* Block = dynamic_cast<void*>(Obj);
+    Obj->BeforeDestruction();
+    Obj->~TObject();
+    ::operator delete(Block);
+}
+
 String TObject::ClassName() const { return ClassNameOf(typeid(*this)); }
 
 bool TObject::ClassNameIs(const String& Name) const {

@@ -47,6 +47,7 @@ inline constexpr const char* SNumberExpected = "Number expected";
 inline constexpr const char* SCharExpected = "'%s' expected";
 inline constexpr const char* SInvalidBinary = "Invalid binary value";
 inline constexpr const char* SUnresolvedReference = "Unresolved reference to %s";
+inline constexpr const char* SMethodNotFound = "Method %s does not exist or does not fit the event";
 
 inline constexpr const char* SThreadCreateError = "Thread creation error: %s";
 inline constexpr const char* SThreadError = "Thread Error: %s (%d)";

@@ -104,3 +104,92 @@ TEST(TPersistentTest, AssignBetweenUnrelatedClassesRaises) {
     }
     EXPECT_THROW(A.Assign(nullptr), EConvertError);
 }
+
+namespace {
+
+// A component with state of its own, which a receiver reads when it hears the component goes.
+class TKeeper : public TComponent {
+public:
+    explicit TKeeper(TComponent* AOwner) : TComponent(AOwner), FValues(new String("saved")) {}
+    ~TKeeper() override {
+        delete FValues;
+        FValues = nullptr;
+    }
+    const String& GetValue() const { return *FValues; }
+
+private:
+    String* FValues;
+};
+
+// Saves into the keeper it watches when that keeper is removed, as managers do with their
+// linked store.
+class TWatcher : public TComponent {
+public:
+    using TComponent::TComponent;
+    void Watch(TKeeper* Keeper) {
+        FKeeper = Keeper;
+        Keeper->FreeNotification(this);
+    }
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove && AComponent == FKeeper) {
+            Seen.push_back(FKeeper->GetValue());
+            FKeeper = nullptr;
+        }
+    }
+    std::vector<String> Seen;
+
+private:
+    TKeeper* FKeeper = nullptr;
+};
+
+}  // namespace
+
+TEST(TComponentTest, RemovalIsAnnouncedWhileTheComponentIsWhole) {
+    TComponent Other(nullptr);
+    auto* Watcher = new TWatcher(&Other);
+
+    // Deleted directly, with an owner of its own.
+    {
+        TComponent Form(nullptr);
+        auto* Keeper = new TKeeper(&Form);
+        Watcher->Watch(Keeper);
+        delete Keeper;
+        EXPECT_EQ(Form.GetComponentCount(), 0);
+    }
+    // Destroyed by its owner.
+    {
+        auto* Form = new TComponent(nullptr);
+        Watcher->Watch(new TKeeper(Form));
+        delete Form;
+    }
+    // Held by a smart pointer, without an owner.
+    {
+        auto Keeper = std::make_unique<TKeeper>(nullptr);
+        Watcher->Watch(Keeper.get());
+    }
+    // In automatic storage.
+    {
+        TStackComponent<TKeeper> Keeper(nullptr);
+        Watcher->Watch(&Keeper);
+    }
+    EXPECT_EQ(Watcher->Seen, (std::vector<String>{"saved", "saved", "saved", "saved"}));
+}
+
+TEST(TComponentTest, SiblingsHearOfARemovalThroughTheOwnerWhileItIsWhole) {
+    TComponent Form(nullptr);
+    auto* Keeper = new TKeeper(&Form);
+    struct TSibling : TComponent {
+        using TComponent::TComponent;
+        TKeeper* Watched = nullptr;
+        String Seen;
+        void Notification(TComponent* AComponent, TOperation Operation) override {
+            TComponent::Notification(AComponent, Operation);
+            if (Operation == opRemove && AComponent == Watched) Seen = Watched->GetValue();
+        }
+    };
+    auto* Sibling = new TSibling(&Form);
+    Sibling->Watched = Keeper;
+    delete Keeper;
+    EXPECT_EQ(Sibling->Seen, "saved");
+}
