@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/kernel.h"
+#include "platform/win32/windef.h"
 
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
@@ -47,7 +48,6 @@ struct PROCESS_INFORMATION {
 
 inline constexpr DWORD STARTF_USESHOWWINDOW = 0x001;
 inline constexpr DWORD STARTF_USESTDHANDLES = 0x100;
-inline constexpr WORD SW_HIDE = 0;
 inline constexpr DWORD DEBUG_PROCESS = 0x01;
 inline constexpr DWORD CREATE_SUSPENDED = 0x04;
 inline constexpr DWORD DETACHED_PROCESS = 0x08;
