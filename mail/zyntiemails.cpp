@@ -256,6 +256,13 @@ bool TZYNMessages::Delete(Integer Index) {
 ZYN_PROPERTIES(TZYNMailHost, TZYNMailsComponent) {
     P.Add("Messages", &TZYNMailHost::GetMessages).Stored(&TZYNMailHost::IsMessagesStored);
     P.Add("AccountInfo", &TZYNMailHost::GetAccountInfo, &TZYNMailHost::SetAccountInfo);
+    using C = TZYNMailHost;
+    P.Add("OnServerMessage", &C::GetOnServerMessage, &C::SetOnServerMessage);
+    P.Add("OnExecute", &C::GetOnExecute, &C::SetOnExecute);
+    P.Add("OnServerResponse", &C::GetOnServerResponse, &C::SetOnServerResponse);
+    P.Add("OnError", &C::GetOnError, &C::SetOnError);
+    P.Add("OnConnect", &C::GetOnConnect, &C::SetOnConnect);
+    P.Add("OnDisconnect", &C::GetOnDisconnect, &C::SetOnDisconnect);
 }
 
 TZYNMailHost::TZYNMailHost(TComponent* AOwner)
@@ -452,6 +459,14 @@ bool TZYNMailHost::RunSession(const String& Host, Integer Port, const std::funct
 
 ZYN_PROPERTIES(TZYNSMTPMail, TZYNMailHost) {
     P.Add("Signature", &TZYNSMTPMail::GetSignature);
+    using C = TZYNSMTPMail;
+    P.Add("OnBeforeSend", &C::GetOnBeforeSend, &C::SetOnBeforeSend);
+    P.Add("OnAfterSend", &C::GetOnAfterSend, &C::SetOnAfterSend);
+    P.Add("OnSuccessSend", &C::GetOnSuccessSend, &C::SetOnSuccessSend);
+    P.Add("OnEncodeStart", &C::GetOnEncodeStart, &C::SetOnEncodeStart).Type("TZYNOnCodingStart");
+    P.Add("OnEncodeProgress", &C::GetOnEncodeProgress, &C::SetOnEncodeProgress);
+    P.Add("OnEncodeend", &C::GetOnEncodeend, &C::SetOnEncodeend);
+    P.Add("OnSendProgress", &C::GetOnSendProgress, &C::SetOnSendProgress);
 }
 
 TZYNSMTPMail::TZYNSMTPMail(TComponent* AOwner)
@@ -781,7 +796,14 @@ void TZYNSMTPMail::base64encode(TZYNAttachment* Attachment) {
 
 // --- TZYNPOPMail -------------------------------------------------------------------------------
 
-ZYN_PROPERTIES(TZYNPOPMail, TZYNMailHost) {}
+ZYN_PROPERTIES(TZYNPOPMail, TZYNMailHost) {
+    using C = TZYNPOPMail;
+    P.Add("OnDecodeStart", &C::GetOnDecodeStart, &C::SetOnDecodeStart).Type("TZYNOnCodingStart");
+    P.Add("OnDecodeProgress", &C::GetOnDecodeProgress, &C::SetOnDecodeProgress);
+    P.Add("OnDecodeEnd", &C::GetOnDecodeEnd, &C::SetOnDecodeEnd);
+    P.Add("OnRetrieveProgress", &C::GetOnRetrieveProgress, &C::SetOnRetrieveProgress);
+    P.Add("OnDelete", &C::GetOnDelete, &C::SetOnDelete);
+}
 
 TZYNPOPMail::TZYNPOPMail(TComponent* AOwner)
     : TZYNMailHost(AOwner),

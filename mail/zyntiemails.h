@@ -36,6 +36,13 @@ using TZYNOnCodingStart =
 using TZYNMailProgress = std::function<void(TObject* Sender, Word Percent, Integer ItemIndex)>;
 using TZYNMailAction = std::function<void(TObject* Sender, Word Index)>;
 using TZYNAfterMsgAction = std::function<void(TObject* Sender, TZYNMessage* MailMessage)>;
+ZYN_EVENT_TYPE(TZYNOnHostMessage);
+ZYN_EVENT_TYPE(TZYNOnInfoMessage);
+ZYN_EVENT_TYPE(TZYNOnConnectionState);
+// TZYNOnCodingStart has the same parameters as TZYNOnConnectionState: its properties name it.
+ZYN_EVENT_TYPE(TZYNMailProgress);
+ZYN_EVENT_TYPE(TZYNMailAction);
+ZYN_EVENT_TYPE(TZYNAfterMsgAction);
 
 // --- Attachments -------------------------------------------------------------------------------
 

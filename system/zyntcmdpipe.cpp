@@ -2,7 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/classes/published.h"
 #include "system/zynsystemconst.h"
+
+ZYN_PROPERTIES(TZYNCmdPipe, TComponent) {
+    using C = TZYNCmdPipe;
+    P.Add("OnReceiveData", &C::GetOnReceiveData, &C::SetOnReceiveData);
+    P.Add("OnErrorData", &C::GetOnErrorData, &C::SetOnErrorData);
+    P.Add("OnFinished", &C::GetOnFinished, &C::SetOnFinished);
+}
 
 namespace {
 

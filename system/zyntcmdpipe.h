@@ -12,6 +12,7 @@
 
 // One chunk of output; Sender is the reader thread.
 using TZYNReadPipeEvent = std::function<void(TObject* Sender, const String& aData)>;
+ZYN_EVENT_TYPE(TZYNReadPipeEvent);
 
 class TZYNCmdPipe;
 
@@ -52,6 +53,7 @@ private:
 };
 
 class TZYNCmdPipe : public TComponent {
+    ZYN_PUBLISHED
 public:
     explicit TZYNCmdPipe(TComponent* AOwner);
     ~TZYNCmdPipe() override;

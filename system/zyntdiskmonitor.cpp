@@ -77,6 +77,7 @@ ZYN_PROPERTIES(TZYNDiskLocation, TCollectionItem) {
     P.Add("Events", &C::GetEvents, &C::SetEvents).Default(TZYNMonitorSet{monFiles});
     P.Add("SubDirectory", &C::GetSubDirectory, &C::SetSubDirectory).Default(false);
     P.Add("Priority", &C::GetPriority, &C::SetPriority).Default(tpNormal);
+    P.Add("OnChangeOccured", &C::GetOnChangeOccured, &C::SetOnChangeOccured);
 }
 
 TZYNDiskLocation::TZYNDiskLocation(TCollection* Collection)

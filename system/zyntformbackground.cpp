@@ -411,6 +411,7 @@ ZYN_PROPERTIES(TZYNFormBackground, TPersistent) {
     P.Add("BackgroundStyle", &TZYNFormBackground::GetBackgroundStyle,
           &TZYNFormBackground::SetBackgroundStyle)
         .Default(bNormal);
+    P.Add("OnChanged", &TZYNFormBackground::GetOnChanged, &TZYNFormBackground::SetOnChanged);
 }
 
 TZYNFormBackground::TZYNFormBackground(TWinControl* Form)

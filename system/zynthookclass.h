@@ -12,6 +12,7 @@
 class TComponent;
 
 using TZYNHookMsg = std::function<void(TMessage& Msg, bool& Handled)>;
+ZYN_EVENT_TYPE(TZYNHookMsg);
 
 // The message the hook list's utility window gets when a hook must be installed again on a
 // re-created window.

@@ -26,6 +26,7 @@ ZYN_PROPERTIES(TZYNTimedThread, TCollectionItem) {
     P.Add("ThreadID", &C::GetThreadID, &C::SetThreadID);
     P.Add("Interval", &C::GetInterval, &C::SetInterval).Default(Cardinal(1000));
     P.Add("Priority", &C::GetPriority, &C::SetPriority).Default(tpNormal);
+    P.Add("OnTimer", &C::GetOnTimer, &C::SetOnTimer);
 }
 
 TZYNTimedThread::TZYNTimedThread(TCollection* Collection)
@@ -81,6 +82,7 @@ TZYNTimedThreads::TZYNTimedThreads(TZYNMultiThreader* AOwner)
 
 ZYN_PROPERTIES(TZYNMultiThreader, TZYNSystemComponent) {
     P.Add("Threads", &TZYNMultiThreader::GetThreads);
+    P.Add("OnAnyTimer", &TZYNMultiThreader::GetOnAnyTimer, &TZYNMultiThreader::SetOnAnyTimer);
 }
 
 TZYNMultiThreader::TZYNMultiThreader(TComponent* AOwner)

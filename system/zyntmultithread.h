@@ -13,6 +13,7 @@ class TZYNMultiThreader;
 class TZYNTimedThread;
 
 using TZYNMultiThreadEvent = std::function<void(TObject* Sender, TZYNTimedThread* Thread)>;
+ZYN_EVENT_TYPE(TZYNMultiThreadEvent);
 
 // Sleeps its item's interval, then runs the item's tick in the GUI thread.
 class TZYNTimerThread : public TThread {

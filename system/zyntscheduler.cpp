@@ -58,6 +58,7 @@ ZYN_PROPERTIES(TZYNScheduledTime, TCollectionItem) {
     P.Add("ScheduleID", &C::GetScheduleID, &C::SetScheduleID);
     P.Add("Priority", &C::GetPriority, &C::SetPriority).Default(tpNormal);
     P.Add("Active", &C::GetActive, &C::SetActive).Default(false);
+    P.Add("OnTrigger", &C::GetOnTrigger, &C::SetOnTrigger);
 }
 
 TZYNScheduledTime::TZYNScheduledTime(TCollection* Collection)

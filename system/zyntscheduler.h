@@ -15,6 +15,7 @@ inline const TZYNTriggerDays ZYNAllDays = TZYNTriggerDays::FromInt(127);
 // Sender is the schedule item; the handler may switch the schedule off through Active.
 using TZYNOnTrigger =
     std::function<void(TObject* Sender, const String& ScheduleID, bool& Active)>;
+ZYN_EVENT_TYPE(TZYNOnTrigger);
 
 // DateTime plus the given hours, minutes and seconds.
 TDateTime ZYNAddToTime(TDateTime DateTime, Integer Hours, Integer Minutes, Integer Seconds);

@@ -29,16 +29,15 @@ ZYN_PROPERTIES(TZYNDataStore, TPersistent) {
     P.Add("Datatype", &TZYNDataStore::GetDatatype, &TZYNDataStore::SetDatatype).Default(sRegistry);
     P.Add("Registry", &TZYNDataStore::GetRegistry);
     P.Add("Inifile", &TZYNDataStore::GetInifile);
+    P.Add("OnError", &TZYNDataStore::GetOnError, &TZYNDataStore::SetOnError);
 }
 
 ZYN_PROPERTIES(TZYNStoreData, TZYNSystemComponent) {
     P.Add("DataStore", &TZYNStoreData::GetDataStore);
+    P.Add("OnError", &TZYNStoreData::GetOnError, &TZYNStoreData::SetOnError);
 }
 
 namespace {
-
-// Form files create data stores by class name.
-const bool Registered = (RegisterClass<TZYNStoreData>(), true);
 
 // The scrambling of WriteCrypt and its inverse: every byte shifted by 71, modulo 256.
 constexpr int CryptShift = 71;

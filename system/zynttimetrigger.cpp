@@ -12,6 +12,9 @@ ZYN_PROPERTIES(TZYNTimeTrigger, TZYNSystemComponent) {
     P.Add("TriggerDate", &C::GetTriggerDate, &C::SetTriggerDate);
     P.Add("TriggerTime", &C::GetTriggerTime, &C::SetTriggerTime);
     P.Add("CheckForTrigger", &C::GetCheckForTrigger, &C::SetCheckForTrigger).Default(false);
+    P.Add("OnTrigger", &C::GetOnTrigger, &C::SetOnTrigger);
+    P.Add("OnNewTime", &C::GetOnNewTime, &C::SetOnNewTime);
+    P.Add("OnNewDate", &C::GetOnNewDate, &C::SetOnNewDate);
 }
 
 TZYNTimeTrigger::TZYNTimeTrigger(TComponent* AOwner)

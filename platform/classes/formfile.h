@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,9 @@ class TStream;
 class TCollection;
 struct TFormValue;
 
-// Class registration: the form reader creates components from their class names.
+// Class registration: the form reader creates components from their class names. Other
+// persistent classes (collections, their items) are registered by name only, so that a
+// designer can find them; Create is empty for them.
 using TComponentFactory = std::function<TComponent*(TComponent* AOwner)>;
 struct TComponentClass {
     String Name;
@@ -39,8 +42,17 @@ struct TComponentClass {
 void RegisterComponentClass(const String& Name, TComponentFactory Factory);
 template <class T>
 void RegisterClass() {
-    RegisterComponentClass(ClassNameOf(typeid(T)),
-                           [](TComponent* AOwner) -> TComponent* { return new T(AOwner); });
+    static_assert(std::is_base_of_v<TPersistent, T>, "only persistent classes are registered");
+    if constexpr (std::is_base_of_v<TComponent, T>)
+        RegisterComponentClass(ClassNameOf(typeid(T)),
+                               [](TComponent* AOwner) -> TComponent* { return new T(AOwner); });
+    else
+        RegisterComponentClass(ClassNameOf(typeid(T)), nullptr);
+}
+// Registers each class: a package registers all of its classes when its library is loaded.
+template <class... T>
+void RegisterClasses() {
+    (RegisterClass<T>(), ...);
 }
 // The registered class of that name, or nullptr / EClassNotFound "Class X not found".
 const TComponentClass* GetClass(const String& Name);

@@ -79,6 +79,13 @@ TComponent* FindReference(TComponent* Root, const String& Path) {
 
 }  // namespace
 
+// The registered component class an object line names.
+static const TComponentClass& FindComponentClass(const TFormObject& Obj) {
+    const TComponentClass* Class = GetClass(Obj.ClassName);
+    if (!Class || !Class->Create) ParseError(Format(SClassNotFound, {Obj.ClassName}), Obj.Line);
+    return *Class;
+}
+
 TReader::TReader() : FState(std::make_unique<TState>()) {}
 TReader::~TReader() = default;
 
@@ -119,16 +126,12 @@ TComponent* TReader::TState::ReadObject(TReader& R, const TFormObject& Obj, TCom
         TComponent* Existing = Owner ? Owner->FindComponent(Obj.Name) : nullptr;
         if (Existing && SameText(Existing->ClassName(), Obj.ClassName)) C = Existing;
         if (!C) {
-            const TComponentClass* Class = GetClass(Obj.ClassName);
-            if (!Class) ParseError(Format(SClassNotFound, {Obj.ClassName}), Obj.Line);
-            C = Class->Create(Owner);
+            C = FindComponentClass(Obj).Create(Owner);
             Created.push_back(C);
         }
         if (C->HasParent()) C->SetParentComponent(Parent);
     } else if (!C) {
-        const TComponentClass* Class = GetClass(Obj.ClassName);
-        if (!Class) ParseError(Format(SClassNotFound, {Obj.ClassName}), Obj.Line);
-        C = Class->Create(nullptr);
+        C = FindComponentClass(Obj).Create(nullptr);
         Created.push_back(C);
     }
     C->SetLoadingState(true);

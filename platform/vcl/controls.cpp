@@ -14,6 +14,11 @@ ZYN_PROPERTIES(TControl, TComponent) {
     P.Add("Height", &TControl::GetHeight, &TControl::SetHeight);
     P.Add("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(true);
     P.Add("Hint", &TControl::GetHint, &TControl::SetHint);
+    P.Add("OnClick", &TControl::GetOnClick, &TControl::SetOnClick);
+    P.Add("OnMouseDown", &TControl::GetOnMouseDown, &TControl::SetOnMouseDown);
+    P.Add("OnMouseUp", &TControl::GetOnMouseUp, &TControl::SetOnMouseUp);
+    P.Add("OnMouseMove", &TControl::GetOnMouseMove, &TControl::SetOnMouseMove);
+    P.Add("OnResize", &TControl::GetOnResize, &TControl::SetOnResize);
 }
 
 namespace {

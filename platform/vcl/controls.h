@@ -32,6 +32,10 @@ using TMouseEvent =
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+ZYN_EVENT_TYPE(TMouseEvent);
+ZYN_EVENT_TYPE(TMouseMoveEvent);
+ZYN_EVENT_TYPE(TKeyEvent);
+ZYN_EVENT_TYPE(TKeyPressEvent);
 
 // The window a TWinControl asks for: class, styles, caption, bounds and parent.
 struct TCreateParams {

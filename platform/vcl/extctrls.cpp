@@ -7,6 +7,7 @@
 ZYN_PROPERTIES(TTimer, TComponent) {
     P.Add("Enabled", &TTimer::GetEnabled, &TTimer::SetEnabled).Default(true);
     P.Add("Interval", &TTimer::GetInterval, &TTimer::SetInterval).Default(1000);
+    P.Add("OnTimer", &TTimer::GetOnTimer, &TTimer::SetOnTimer);
 }
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {

@@ -20,6 +20,18 @@ ZYN_PROPERTIES(TForm, TControl) {
     P.Add("WindowState", &TCustomForm::GetWindowState, &TCustomForm::SetWindowState)
         .Default(wsNormal);
     P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(false);
+    P.Add("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
+    P.Add("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
+    P.Add("OnKeyDown", &TWinControl::GetOnKeyDown, &TWinControl::SetOnKeyDown);
+    P.Add("OnKeyUp", &TWinControl::GetOnKeyUp, &TWinControl::SetOnKeyUp);
+    P.Add("OnKeyPress", &TWinControl::GetOnKeyPress, &TWinControl::SetOnKeyPress);
+    P.Add("OnShow", &TCustomForm::GetOnShow, &TCustomForm::SetOnShow);
+    P.Add("OnHide", &TCustomForm::GetOnHide, &TCustomForm::SetOnHide);
+    P.Add("OnPaint", &TCustomForm::GetOnPaint, &TCustomForm::SetOnPaint);
+    P.Add("OnClose", &TCustomForm::GetOnClose, &TCustomForm::SetOnClose);
+    P.Add("OnCloseQuery", &TCustomForm::GetOnCloseQuery, &TCustomForm::SetOnCloseQuery);
+    P.Add("OnActivate", &TCustomForm::GetOnActivate, &TCustomForm::SetOnActivate);
+    P.Add("OnDeactivate", &TCustomForm::GetOnDeactivate, &TCustomForm::SetOnDeactivate);
 }
 
 TCustomForm* GetParentForm(TControl* Control) {

@@ -16,6 +16,8 @@ ZYN_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized);
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+ZYN_EVENT_TYPE(TCloseEvent);
+ZYN_EVENT_TYPE(TCloseQueryEvent);
 
 using TModalResult = Integer;
 inline constexpr TModalResult mrNone = 0;

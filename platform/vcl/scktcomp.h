@@ -65,6 +65,8 @@ class TCustomWinSocket;
 using TSocketNotifyEvent = std::function<void(TObject* Sender, TCustomWinSocket* Socket)>;
 using TSocketErrorEvent = std::function<void(TObject* Sender, TCustomWinSocket* Socket,
                                              TErrorEvent ErrorEvent, Integer& ErrorCode)>;
+ZYN_EVENT_TYPE(TSocketNotifyEvent);
+ZYN_EVENT_TYPE(TSocketErrorEvent);
 // How a connection tells its component what happened.
 using TSocketEventEvent = std::function<void(TCustomWinSocket* Socket, TSocketEvent SocketEvent)>;
 using TSocketErrorProc =

@@ -306,6 +306,14 @@ ZYN_PROPERTIES(TClientSocket, TComponent) {
     P.Add("Address", &TClientSocket::GetAddress, &TClientSocket::SetAddress);
     P.Add("Host", &TClientSocket::GetHost, &TClientSocket::SetHost);
     P.Add("Port", &TClientSocket::GetPort, &TClientSocket::SetPort).Default(0);
+    using C = TClientSocket;
+    P.Add("OnLookup", &C::GetOnLookup, &C::SetOnLookup);
+    P.Add("OnConnecting", &C::GetOnConnecting, &C::SetOnConnecting);
+    P.Add("OnConnect", &C::GetOnConnect, &C::SetOnConnect);
+    P.Add("OnDisconnect", &C::GetOnDisconnect, &C::SetOnDisconnect);
+    P.Add("OnRead", &C::GetOnRead, &C::SetOnRead);
+    P.Add("OnWrite", &C::GetOnWrite, &C::SetOnWrite);
+    P.Add("OnError", &C::GetOnError, &C::SetOnError);
 }
 
 TClientSocket::TClientSocket(TComponent* AOwner)

@@ -1,0 +1,22 @@
+// What the system package does when its library is loaded: every component, collection and
+// settings class becomes known by name, so that a form file holding any of them loads without
+// the application registering anything.
+#include "platform/classes/formfile.h"
+#include "system/zyntcmdpipe.h"
+#include "system/zyntdiskmonitor.h"
+#include "system/zyntformbackground.h"
+#include "system/zyntmultithread.h"
+#include "system/zyntscheduler.h"
+#include "system/zyntstoredata.h"
+#include "system/zynttimetrigger.h"
+
+namespace {
+
+const bool Registered = (RegisterClasses<
+    TZYNStoreData, TZYNDataStore, TZYNRegistry, TZYNIniFile,
+    TZYNScheduler, TZYNSchedules, TZYNScheduledTime, TZYNTimeTrigger,
+    TZYNMultiThreader, TZYNTimedThreads, TZYNTimedThread,
+    TZYNDiskMonitor, TZYNDiskLocations, TZYNDiskLocation, TZYNCmdPipe,
+    TZYNFormBackground, TZYNFormGradient, TZYNFormTexture, TZYNFormBrushFill>(), true);
+
+}  // namespace
