@@ -103,6 +103,21 @@ void TZYNDataStore::Assign(TPersistent* Source) {
 
 // --- the component ---------------------------------------------------------------------------
 
+// The registry-INI object of the registry medium and the location it was opened for.
+struct TZYNStoreData::TRegistryMedium {
+    HKEY Root;
+    String Path;
+    TRegIniFile Reg;
+
+    // The registry-INI object first opens Path below its default root; the key that counts is
+    // the one opened again below the chosen root.
+    TRegistryMedium(HKEY ARoot, const String& APath) : Root(ARoot), Path(APath), Reg(APath) {
+        Reg.SetRootKey(Root);
+        // Without the key open, the sections would land right below the root: refuse instead.
+        if (!Reg.OpenKey(Path, true)) throw ERegistryException(Format(SRegCreateFailed, {Path}));
+    }
+};
+
 TZYNStoreData::TZYNStoreData(TComponent* AOwner)
     : TZYNSystemComponent(AOwner), FDataStore(std::make_unique<TZYNDataStore>(this)) {}
 
@@ -129,16 +144,31 @@ std::optional<R> TZYNStoreData::Operate(Op&& Operation) {
     }
     const String Path = Store.GetRegistry()->GetPath();
     if (Path.empty()) return std::nullopt;
-    // The registry-INI object first opens Path below its default root; the key that counts is
-    // the one opened again below the chosen root. The object closes its key when it goes, also
-    // when the operation raises.
-    TRegIniFile Reg(Path);
-    Reg.SetRootKey(ZYNHKeys[Store.GetRegistry()->GetRootkey()]);
-    // Without the key open, the sections would land right below the root: refuse instead.
-    if (!Reg.OpenKey(Path, true)) throw ERegistryException(Format(SRegCreateFailed, {Path}));
-    R Result = Operation(Reg, Section);
-    Reg.CloseKey();
-    return Result;
+    return OnRegistry<R>(ZYNHKeys[Store.GetRegistry()->GetRootkey()], Path, Section,
+                         std::forward<Op>(Operation));
+}
+
+template <class R, class Op>
+R TZYNStoreData::OnRegistry(HKEY Root, const String& Path, const String& Section, Op&& Operation) {
+    // Each call of the registry is its own transaction and sees what other processes wrote;
+    // only the open key is kept. A key deleted meanwhile reads as empty and refuses writes:
+    // then the location is opened (and created) again and the operation runs once more.
+    for (int Attempt = 0;; ++Attempt) {
+        if (!FRegistryMedium || FRegistryMedium->Root != Root || FRegistryMedium->Path != Path) {
+            FRegistryMedium.reset();
+            FRegistryMedium = std::make_unique<TRegistryMedium>(Root, Path);
+        }
+        TRegIniFile& Reg = FRegistryMedium->Reg;
+        try {
+            R Result = Operation(Reg, Section);
+            if (!Reg.GetKeyDeleted() || Attempt) return Result;
+        } catch (const ERegistryException&) {
+            const bool Retry = Reg.GetKeyDeleted() && !Attempt;
+            FRegistryMedium.reset();
+            if (!Retry) throw;
+        }
+        FRegistryMedium.reset();
+    }
 }
 
 template <class T, class Text, class Convert, class Equal>

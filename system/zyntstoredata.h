@@ -159,7 +159,14 @@ private:
     T ReadAs(const String& Ident, const T& Default, Text&& DefaultText, Convert&& ToValue,
              Equal&& IsDefault);
     void DoError();
+    // Runs Operation on the registry medium, opened (creating Root\Path) at the first call and
+    // kept open for the next; opened again when the settings changed or when the key turned
+    // out to be deleted (by another process, say) or a key of another store.
+    template <class R, class Op>
+    R OnRegistry(HKEY Root, const String& Path, const String& Section, Op&& Operation);
 
     std::unique_ptr<TZYNDataStore> FDataStore;
     TNotifyEvent FOnError;
+    struct TRegistryMedium;
+    std::unique_ptr<TRegistryMedium> FRegistryMedium;
 };

@@ -1,5 +1,6 @@
 #include "platform/classes/registry.h"
 
+#include <cstring>
 #include <vector>
 
 #include "platform/classes/sectionvalues.h"
@@ -9,15 +10,6 @@
 #include "platform/rtl/strings.h"
 
 namespace {
-
-// Raises the store's own message when the store failed; other codes are the caller's to read.
-LONG Check(LONG Rc) {
-    if (ZynRegistryIsStoreError(Rc)) {
-        const String Text = ZynRegistryErrorText();
-        throw ERegistryException(Text.empty() ? SysErrorMessage(Rc) : Text);
-    }
-    return Rc;
-}
 
 bool IsRelative(const String& Key) {
     return Key.empty() || Key[0] != '\\';
@@ -61,9 +53,59 @@ DWORD RegDataToDataType(TRegDataType Value) {
     throw ERegistryException(Format(SInvalidRegType, {Name}));
 }
 
+// The text of a string value as ReadString gives it: an empty value of any type is the empty
+// text; otherwise only the terminating zero goes (a zero inside the text is part of the value,
+// so that any bytes written with WriteString read back unchanged).
+String StringData(const String& Name, DWORD Type, String Data) {
+    if (Data.empty()) return Data;
+    if (Type != REG_SZ && Type != REG_EXPAND_SZ) ReadError(Name);
+    if (Data.back() == '\0') Data.pop_back();
+    return Data;
+}
+
+// The number of a REG_DWORD value of four bytes; any other raises.
+Integer DwordData(const String& Name, DWORD Type, const String& Data) {
+    Integer Result;
+    if (Type != REG_DWORD || Data.size() != sizeof Result) ReadError(Name);
+    std::memcpy(&Result, Data.data(), sizeof Result);
+    return Result;
+}
+
 }  // namespace
 
 TRegistry::TRegistry(LongWord AAccess) : FAccess(AAccess) {}
+
+LONG TRegistry::Check(LONG Rc) {
+    if (ZynRegistryIsStoreError(Rc)) {
+        const String Text = ZynRegistryErrorText();
+        throw ERegistryException(Text.empty() ? SysErrorMessage(Rc) : Text);
+    }
+    if (Rc == ERROR_KEY_DELETED) FKeyDeleted = true;
+    return Rc;
+}
+
+bool TRegistry::QueryValue(HKEY Base, const String& SubKey, const String& Name, DWORD& Type,
+                           String& Data) {
+    // Most values fit the first buffer: one call of the store.
+    char Small[256];
+    Byte* Buffer = reinterpret_cast<Byte*>(Small);
+    DWORD Size = sizeof Small;
+    for (;;) {
+        const LONG Rc =
+            Check(ZynRegQueryKeyValue(Base, SubKey.c_str(), Name.c_str(), &Type, Buffer, &Size));
+        if (Rc == ERROR_MORE_DATA) {
+            Data.assign(Size, '\0');
+            Buffer = reinterpret_cast<Byte*>(Data.data());
+            continue;
+        }
+        if (Rc != ERROR_SUCCESS) return false;
+        if (Buffer == reinterpret_cast<Byte*>(Small))
+            Data.assign(Small, Size);
+        else
+            Data.resize(Size);
+        return true;
+    }
+}
 
 TRegistry::~TRegistry() {
     try {
@@ -74,6 +116,7 @@ TRegistry::~TRegistry() {
 }
 
 void TRegistry::CloseKey() {
+    FKeyDeleted = false;
     if (FCurrentKey == HKEY{}) return;
     const HKEY Key = FCurrentKey;
     FCurrentKey = HKEY{};
@@ -296,17 +339,10 @@ void TRegistry::PutData(const String& Name, const void* Buffer, Integer BufSize,
 }
 
 String TRegistry::ReadString(const String& Name) {
-    const Integer Len = GetDataSize(Name);
-    if (Len <= 0) return String();
-    String Result(static_cast<size_t>(Len), '\0');
-    TRegDataType RegData;
-    const Integer Got = GetData(Name, Result.data(), Len, RegData);
-    if (RegData != rdString && RegData != rdExpandString) ReadError(Name);
-    Result.resize(static_cast<size_t>(Got));
-    // Only the terminating zero goes: a zero inside the text is part of the value, so that
-    // any bytes written with WriteString read back unchanged.
-    if (!Result.empty() && Result.back() == '\0') Result.pop_back();
-    return Result;
+    DWORD Type = REG_NONE;
+    String Data;
+    if (!QueryValue(FCurrentKey, String(), Name, Type, Data)) return String();
+    return StringData(Name, Type, std::move(Data));
 }
 
 void TRegistry::ReadFixed(const String& Name, void* Buffer, Integer Size, TRegDataType Expected) {
@@ -415,23 +451,27 @@ TRegIniFile::TRegIniFile(const String& FileName, LongWord AAccess)
     OpenKey(FileName, true);
 }
 
+bool TRegIniFile::ReadEntry(const String& Section, const String& Ident, DWORD& Type, String& Data) {
+    if (!(GetAccess() & KEY_QUERY_VALUE)) return false;
+    return QueryValue(GetBaseKey(IsRelative(Section)), WithoutLeadingBackslash(Section), Ident,
+                      Type, Data);
+}
+
 String TRegIniFile::ReadString(const String& Section, const String& Ident, const String& Default) {
-    return InSection(Section, Default, [&] {
-        TRegDataInfo Info;
-        if (!GetDataInfo(Ident, Info)) return Default;
-        // Seen as an INI file, every value is text: a number value reads as its digits.
-        if (Info.RegData == rdInteger) return IntToStr(TRegistry::ReadInteger(Ident));
-        return TRegistry::ReadString(Ident);
-    });
+    DWORD Type;
+    String Data;
+    if (!ReadEntry(Section, Ident, Type, Data)) return Default;
+    // Seen as an INI file, every value is text: a number value reads as its digits.
+    if (Type == REG_DWORD) return IntToStr(DwordData(Ident, Type, Data));
+    return StringData(Ident, Type, std::move(Data));
 }
 
 Integer TRegIniFile::ReadInteger(const String& Section, const String& Ident, Integer Default) {
-    return InSection(Section, Default, [&] {
-        TRegDataInfo Info;
-        if (!GetDataInfo(Ident, Info)) return Default;
-        if (Info.RegData == rdString) return StrToIntDef(TRegistry::ReadString(Ident), Default);
-        return TRegistry::ReadInteger(Ident);
-    });
+    DWORD Type;
+    String Data;
+    if (!ReadEntry(Section, Ident, Type, Data)) return Default;
+    if (Type == REG_SZ) return StrToIntDef(StringData(Ident, Type, std::move(Data)), Default);
+    return DwordData(Ident, Type, Data);
 }
 
 bool TRegIniFile::ReadBool(const String& Section, const String& Ident, bool Default) {
@@ -439,11 +479,15 @@ bool TRegIniFile::ReadBool(const String& Section, const String& Ident, bool Defa
 }
 
 void TRegIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
-    CreateKey(Section);
-    InSection(Section, false, [&] {
-        TRegistry::WriteString(Ident, Value);
-        return true;
-    });
+    if (!(GetAccess() & KEY_SET_VALUE))
+        throw ERegistryException(Format(SRegSetDataFailed, {Ident}));
+    // The section's key is created when missing, in the same call as the value.
+    const String SubKey = WithoutLeadingBackslash(Section);
+    const LONG Rc =
+        Check(RegSetKeyValue(GetBaseKey(IsRelative(Section)), SubKey.c_str(), Ident.c_str(), REG_SZ,
+                             Value.c_str(), static_cast<DWORD>(Length(Value) + 1)));
+    if (Rc == ERROR_BAD_PATHNAME) throw ERegistryException(Format(SRegCreateFailed, {Section}));
+    if (Rc != ERROR_SUCCESS) throw ERegistryException(Format(SRegSetDataFailed, {Ident}));
 }
 
 void TRegIniFile::WriteInteger(const String& Section, const String& Ident, Integer Value) {

@@ -92,6 +92,9 @@ public:
     void SetRootKey(HKEY Value);
     LongWord GetAccess() const { return FAccess; }
     void SetAccess(LongWord Value) { FAccess = Value; }
+    // True once a call found the current key deleted (by this or another process) since it
+    // was opened: the object then works on a key that no longer exists.
+    bool GetKeyDeleted() const { return FKeyDeleted; }
 
 protected:
     void ChangeKey(HKEY Value, const String& Path);
@@ -101,6 +104,12 @@ protected:
     HKEY GetKey(const String& Key);
     void PutData(const String& Name, const void* Buffer, Integer BufSize, TRegDataType RegData);
     void SetCurrentKey(HKEY Value) { FCurrentKey = Value; }
+    // Raises the store's own message when the store failed and notes a deleted current key;
+    // other codes are the caller's to read.
+    LONG Check(LONG Rc);
+    // Reads a value of Base's sub-key SubKey ("" for Base itself) in one call of the store;
+    // false when the key or the value is missing.
+    bool QueryValue(HKEY Base, const String& SubKey, const String& Name, DWORD& Type, String& Data);
 
 private:
     // Reads a value of a fixed size and type: a missing value fails to read, one of another
@@ -109,6 +118,7 @@ private:
 
     HKEY FCurrentKey{};
     HKEY FRootKey = HKEY_CURRENT_USER;
+    bool FKeyDeleted = false;
     bool FLazyWrite = true;
     String FCurrentPath;
     LongWord FAccess;
@@ -153,6 +163,8 @@ private:
     // Missing when the section's key cannot be opened.
     template <class R, class F>
     R InSection(const String& Section, R Missing, F&& Body);
+    // Reads a value of a section in one call of the store; false when either is missing.
+    bool ReadEntry(const String& Section, const String& Ident, DWORD& Type, String& Data);
 
     String FFileName;
 };

@@ -8,6 +8,11 @@
 // a write is in the store, for every process, when the call returns, and a process that dies
 // during a call leaves the store as it was before that call.
 //
+// A process that only reads never creates the store: reading a store that does not exist
+// finds the empty roots. The store's changes are folded back into its database file when it
+// has been left alone for a second and when the process ends, so that the file alone holds
+// the whole registry.
+//
 // Failures of the store itself (a damaged or unreadable database file, a full disk, a lock held
 // too long by another process) return ERROR_BADDB, ERROR_CANTOPEN, ERROR_CANTWRITE,
 // ERROR_REGISTRY_IO_FAILED or ERROR_BUSY; ZynRegistryErrorText() then tells what happened and
@@ -92,6 +97,11 @@ LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD* lpReserved, DWOR
 // Creates or replaces a value with cbData bytes (strings count their terminating zero).
 LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dwType,
                    const Byte* lpData, DWORD cbData);
+// Sets a value of the sub-key lpSubKey of hKey (hKey itself when null or empty), creating the
+// sub-key and the keys on the way when missing, in one call. Without a sub-key hKey needs
+// KEY_SET_VALUE; creating right below an opened key needs KEY_CREATE_SUB_KEY on it.
+LONG RegSetKeyValue(HKEY hKey, const char* lpSubKey, const char* lpValueName, DWORD dwType,
+                    const void* lpData, DWORD cbData);
 LONG RegDeleteValue(HKEY hKey, const char* lpValueName);
 // Deletes a key that has no sub-keys (ERROR_ACCESS_DENIED when it has some), with its values.
 // Handles still open on it fail with ERROR_KEY_DELETED from then on.
@@ -116,6 +126,10 @@ LONG RegFlushKey(HKEY hKey);
 LONG RegCloseKey(HKEY hKey);
 
 // Control surface.
+// RegQueryValueEx of a value of the sub-key lpSubKey of hKey (hKey itself when null or empty),
+// in one call: ERROR_FILE_NOT_FOUND when the sub-key or the value does not exist.
+LONG ZynRegQueryKeyValue(HKEY hKey, const char* lpSubKey, const char* lpValueName, DWORD* lpType,
+                         Byte* lpData, DWORD* lpcbData);
 // The store's database file: <profile>/registry.db.
 String ZynRegistryStoreFile();
 // What the last failure of the store on this thread was, naming the file; empty after a call
@@ -128,6 +142,17 @@ bool ZynRegistryIsStoreError(LONG Code);
 void ZynRegistryCloseStore();
 // Runs the database's full integrity check; true when it is sound, else Report says why.
 bool ZynRegistryCheckStore(String& Report);
+// How many pages of committed changes are in the store's write-ahead log (registry.db-wal) and
+// not yet in registry.db: a copy of registry.db alone lacks them. The store folds the log back
+// once it has been left alone for a second and when the process ends; pages stay behind while
+// another process is writing, or after a process was killed.
+LONG ZynRegistryLogBacklog(DWORD& Pages);
+// Copies the whole store, its write-ahead log included, into File as one complete database
+// file (an online backup: other processes may go on using the store). An existing database
+// File is replaced; any other existing file is refused. ERROR_FILE_NOT_FOUND when there is no
+// store yet, ERROR_WRITE_FAULT when File cannot be written, ERROR_INVALID_PARAMETER when File
+// is the store itself; ZynRegistryErrorText() tells why.
+LONG ZynRegistryBackupStore(const String& File);
 // Crash tests: Hook runs inside every writing call after its changes were made and before they
 // are committed. An empty function removes it.
 void ZynRegistrySetWriteHook(std::function<void()> Hook);

@@ -1,49 +1,28 @@
-// The registry store over SQLite. One database file holds every root; a key is a row with its
-// parent's id and its name, a value a row with its key's id, name, type and bytes. Names use
-// SQLite's NOCASE collation, so they compare without regard to (ASCII) case and keep their
-// own. Key ids are never reused (AUTOINCREMENT), so the handle of a deleted key cannot come to
-// name a newer key of the same name.
+// The registry functions over the SQLite store (registry_store.h). One database file holds
+// every root; a key is a row with its parent's id and its name, a value a row with its key's
+// id, name, type and bytes. Names use SQLite's NOCASE collation, so they compare without regard
+// to (ASCII) case and keep their own. Key ids are never reused (AUTOINCREMENT), so the handle
+// of a deleted key cannot come to name a newer key of the same name.
 //
-// The process keeps one connection, opened at the first call. Every call runs in one
-// transaction (BEGIN IMMEDIATE for writes, so that two writers queue instead of failing), in
-// WAL mode with a busy time-out: readers never wait for writers, and a process killed in the
-// middle of a call leaves only an uncommitted tail in the WAL that SQLite discards.
+// Every call runs in one transaction (BEGIN IMMEDIATE for writes, so that two writers queue
+// instead of failing), in WAL mode with a busy time-out: readers never wait for writers, and a
+// process killed in the middle of a call leaves only an uncommitted tail in the WAL that SQLite
+// discards.
 #include "platform/win32/registry.h"
 
-#include <sqlite3.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <thread>
-#include <unordered_map>
 #include <vector>
 
-#include "platform/rtl/format.h"
 #include "platform/win32/profilefolder.h"
+#include "platform/win32/registry_store.h"
+
+using namespace zynreg;
 
 namespace {
 
-constexpr int SchemaVersion = 1;
-constexpr int BusyTimeoutMs = 15000;
 constexpr size_t MaxKeyNameLength = 255;
 constexpr size_t MaxValueNameLength = 16383;
-
-// A store failure with the error code the call returns; the text is kept for
-// ZynRegistryErrorText().
-struct TStoreFailure {
-    LONG Code;
-    String Text;
-};
-
-thread_local String LastStoreError;
-
-struct TOpenKey {
-    int64_t Id;
-    REGSAM Access;
-};
 
 int64_t RootId(HKEY hKey) {
     switch (static_cast<uintptr_t>(hKey)) {
@@ -64,27 +43,6 @@ int64_t RootId(HKEY hKey) {
     }
 }
 
-const char* const RootRows =
-    "INSERT INTO keys(id, parent, name, written) VALUES"
-    " (1, 0, 'HKEY_CLASSES_ROOT', 0), (2, 0, 'HKEY_CURRENT_USER', 0),"
-    " (3, 0, 'HKEY_LOCAL_MACHINE', 0), (4, 0, 'HKEY_USERS', 0),"
-    " (6, 0, 'HKEY_CURRENT_CONFIG', 0), (7, 0, 'HKEY_DYN_DATA', 0);";
-
-const char* const Schema =
-    "CREATE TABLE keys("
-    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    "  parent INTEGER NOT NULL,"
-    "  name TEXT NOT NULL COLLATE NOCASE,"
-    "  written INTEGER NOT NULL,"
-    "  UNIQUE(parent, name));"
-    "CREATE TABLE vals("
-    "  seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-    "  key INTEGER NOT NULL,"
-    "  name TEXT NOT NULL COLLATE NOCASE,"
-    "  type INTEGER NOT NULL,"
-    "  data BLOB NOT NULL,"
-    "  UNIQUE(key, name));";
-
 // 100-nanosecond ticks since 1601, the platform's file time.
 int64_t NowFileTime() {
     using namespace std::chrono;
@@ -95,264 +53,6 @@ int64_t NowFileTime() {
 
 FILETIME ToFileTime(int64_t Ticks) {
     return FILETIME{static_cast<uint32_t>(Ticks), static_cast<uint32_t>(Ticks >> 32)};
-}
-
-class TStore;
-
-// A prepared statement borrowed from the connection's cache for one use.
-class TStatement {
-public:
-    TStatement(TStore& Store, const char* Sql);
-    ~TStatement() {
-        sqlite3_reset(FStmt);
-        sqlite3_clear_bindings(FStmt);
-    }
-    TStatement(const TStatement&) = delete;
-    TStatement& operator=(const TStatement&) = delete;
-
-    TStatement& Bind(int Index, int64_t Value) {
-        sqlite3_bind_int64(FStmt, Index, Value);
-        return *this;
-    }
-    TStatement& Bind(int Index, const String& Value) {
-        sqlite3_bind_text(FStmt, Index, Value.data(), static_cast<int>(Value.size()),
-                          SQLITE_TRANSIENT);
-        return *this;
-    }
-    TStatement& BindBlob(int Index, const Byte* Data, DWORD Size) {
-        // A zero-length blob must still be a blob, not NULL: the column is NOT NULL.
-        static const Byte Empty = 0;
-        sqlite3_bind_blob(FStmt, Index, Size ? Data : &Empty, static_cast<int>(Size),
-                          SQLITE_TRANSIENT);
-        return *this;
-    }
-    // True for a row, false when done; a failure throws.
-    bool Step();
-    void Run() {
-        while (Step()) {
-        }
-    }
-    int64_t Int(int Col) { return sqlite3_column_int64(FStmt, Col); }
-    String Text(int Col) {
-        const auto* P = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, Col));
-        return P ? String(P, static_cast<size_t>(sqlite3_column_bytes(FStmt, Col))) : String();
-    }
-    String Blob(int Col) {
-        const auto* P = static_cast<const char*>(sqlite3_column_blob(FStmt, Col));
-        return P ? String(P, static_cast<size_t>(sqlite3_column_bytes(FStmt, Col))) : String();
-    }
-
-private:
-    TStore& FStore;
-    sqlite3_stmt* FStmt;
-};
-
-class TStore {
-public:
-    ~TStore() { Close(); }
-
-    std::recursive_mutex Lock;
-    std::function<void()> WriteHook;
-    std::unordered_map<uintptr_t, TOpenKey> Handles;
-    uintptr_t NextHandle = 0x100;
-
-    // Opens the connection if needed (again when the profile folder changed).
-    void Open() {
-        const String File = ZynRegistryStoreFile();
-        if (FDb && File == FFile) return;
-        Close();
-        FFile = File;
-        const String Folder = File.substr(0, File.find_last_of('/'));
-        if (!ZynForceFolder(Folder))
-            throw TStoreFailure{ERROR_CANTOPEN,
-                                Format("Registry store %s cannot be opened: its folder cannot be "
-                                       "created",
-                                       {File})};
-        const int Rc = sqlite3_open_v2(
-            File.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-            nullptr);
-        try {
-            if (Rc != SQLITE_OK) Fail(Rc);
-            sqlite3_extended_result_codes(FDb, 1);
-            sqlite3_busy_timeout(FDb, BusyTimeoutMs);
-            Exec("PRAGMA journal_mode=WAL");
-            // With WAL, NORMAL loses no committed write when a process dies; only a power cut
-            // may take back the last few, and never leaves the file inconsistent.
-            Exec("PRAGMA synchronous=NORMAL");
-            CreateSchema();
-        } catch (...) {
-            Close();
-            throw;
-        }
-    }
-
-    void Close() {
-        for (auto& [Sql, Stmt] : FCache) sqlite3_finalize(Stmt);
-        FCache.clear();
-        if (FDb) sqlite3_close_v2(FDb);
-        FDb = nullptr;
-    }
-
-    const String& File() const { return FFile; }
-
-    sqlite3_stmt* Prepare(const char* Sql) {
-        auto It = FCache.find(Sql);
-        if (It != FCache.end()) return It->second;
-        sqlite3_stmt* Stmt = nullptr;
-        const int Rc = sqlite3_prepare_v3(FDb, Sql, -1, SQLITE_PREPARE_PERSISTENT, &Stmt, nullptr);
-        if (Rc != SQLITE_OK) Fail(Rc);
-        FCache.emplace(Sql, Stmt);
-        return Stmt;
-    }
-
-    void Exec(const char* Sql) {
-        const int Rc = sqlite3_exec(FDb, Sql, nullptr, nullptr, nullptr);
-        if (Rc != SQLITE_OK) Fail(Rc);
-    }
-
-    // Ends a failed transaction; the failure being reported matters more than this one.
-    void RollbackQuietly() {
-        if (FDb) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-
-    // Turns an SQLite result into the store failure the caller reports, naming the file.
-    [[noreturn]] void Fail(int Rc) {
-        const String Why = FDb ? String(sqlite3_errmsg(FDb)) : String(sqlite3_errstr(Rc));
-        LONG Code;
-        String Text;
-        switch (Rc & 0xFF) {
-            case SQLITE_NOTADB:
-            case SQLITE_CORRUPT:
-                Code = ERROR_BADDB;
-                Text = Format("Registry store %s is damaged: %s", {FFile, Why});
-                break;
-            case SQLITE_CANTOPEN:
-            case SQLITE_PERM:
-            case SQLITE_AUTH:
-                Code = ERROR_CANTOPEN;
-                Text = Format("Registry store %s cannot be opened: %s", {FFile, Why});
-                break;
-            case SQLITE_READONLY:
-                Code = ERROR_CANTWRITE;
-                Text = Format("Registry store %s cannot be written: %s", {FFile, Why});
-                break;
-            case SQLITE_BUSY:
-            case SQLITE_LOCKED:
-                Code = ERROR_BUSY;
-                Text =
-                    Format("Registry store %s stayed locked by another process: %s", {FFile, Why});
-                break;
-            case SQLITE_NOMEM:
-                Code = ERROR_OUTOFMEMORY;
-                Text = Format("Registry store %s: %s", {FFile, Why});
-                break;
-            default:
-                Code = ERROR_REGISTRY_IO_FAILED;
-                Text = Format("Registry store %s: input or output failed: %s", {FFile, Why});
-                break;
-        }
-        // After the file was found damaged or unreadable, start afresh at the next call: the
-        // file may have been repaired or replaced meanwhile.
-        if (Code == ERROR_BADDB || Code == ERROR_CANTOPEN) FReopen = true;
-        throw TStoreFailure{Code, Text};
-    }
-
-    bool TakeReopen() {
-        const bool R = FReopen;
-        FReopen = false;
-        return R;
-    }
-
-private:
-    void CreateSchema() {
-        if (UserVersion() == SchemaVersion) return;
-        Exec("BEGIN IMMEDIATE");
-        try {
-            const int Version = UserVersion();
-            if (Version == 0) {
-                Exec(Schema);
-                Exec(RootRows);
-                Exec("PRAGMA user_version=1");
-            } else if (Version != SchemaVersion) {
-                throw TStoreFailure{ERROR_BADDB,
-                                    Format("Registry store %s has the unknown format version %d",
-                                           {FFile, Version})};
-            }
-            Exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
-
-    int UserVersion() {
-        TStatement S(*this, "PRAGMA user_version");
-        return S.Step() ? static_cast<int>(S.Int(0)) : 0;
-    }
-
-    sqlite3* FDb = nullptr;
-    String FFile;
-    bool FReopen = false;
-    std::map<const char*, sqlite3_stmt*> FCache;
-};
-
-TStatement::TStatement(TStore& Store, const char* Sql) : FStore(Store), FStmt(Store.Prepare(Sql)) {}
-
-bool TStatement::Step() {
-    const int Rc = sqlite3_step(FStmt);
-    if (Rc == SQLITE_ROW) return true;
-    if (Rc == SQLITE_DONE) return false;
-    FStore.Fail(Rc);
-}
-
-TStore& Store() {
-    static TStore* Instance = new TStore;  // never destroyed: calls may come from static dtors
-    return *Instance;
-}
-
-// A call's outcome: ERROR_SUCCESS or a registry error code that is not a store failure.
-using TBody = std::function<LONG(TStore&)>;
-
-// Runs Body in one transaction under the process lock and turns store failures into their
-// codes. Writing transactions take the write lock at once and run the write hook before the
-// commit; a body that returns an error is rolled back.
-LONG TransactOnce(TStore& S, bool Write, const TBody& Body) {
-    if (S.TakeReopen()) S.Close();
-    S.Open();
-    TStatement(S, Write ? "BEGIN IMMEDIATE" : "BEGIN").Run();
-    LONG Result;
-    try {
-        Result = Body(S);
-        if (Result == ERROR_SUCCESS && Write && S.WriteHook) S.WriteHook();
-        TStatement(S, Result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK").Run();
-    } catch (...) {
-        S.RollbackQuietly();
-        throw;
-    }
-    return Result;
-}
-
-LONG Transact(bool Write, const TBody& Body) {
-    TStore& S = Store();
-    std::lock_guard Guard(S.Lock);
-    LastStoreError.clear();
-    // SQLite answers "busy" without waiting in a few cases (another process creating the
-    // store or switching it to WAL, recovering the write-ahead log): the whole transaction,
-    // which left nothing behind, is tried again until the busy time-out has passed.
-    const auto Deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
-    for (int Attempt = 0;; ++Attempt) {
-        try {
-            return TransactOnce(S, Write, Body);
-        } catch (const TStoreFailure& F) {
-            if (F.Code == ERROR_BUSY && std::chrono::steady_clock::now() < Deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(5 + 5 * Attempt, 50)));
-                continue;
-            }
-            LastStoreError = F.Text;
-            return F.Code;
-        }
-    }
 }
 
 // Splits a sub-key path at its backslashes. A trailing backslash is allowed; a leading one or
@@ -386,7 +86,9 @@ LONG Resolve(TStore& S, HKEY hKey, REGSAM Needed, int64_t& Id) {
     }
     auto It = S.Handles.find(static_cast<uintptr_t>(hKey));
     if (It == S.Handles.end()) return ERROR_INVALID_HANDLE;
-    if (!KeyAlive(S, It->second.Id)) return ERROR_KEY_DELETED;
+    // A key of another store file (the profile folder changed) is gone for this one.
+    if (It->second.Generation != S.Generation || !KeyAlive(S, It->second.Id))
+        return ERROR_KEY_DELETED;
     if ((It->second.Access & Needed) != Needed) return ERROR_ACCESS_DENIED;
     Id = It->second.Id;
     return ERROR_SUCCESS;
@@ -400,7 +102,7 @@ int64_t FindChild(TStore& S, int64_t Parent, const String& Name) {
 HKEY NewHandle(TStore& S, int64_t Id, REGSAM Access) {
     const uintptr_t H = S.NextHandle;
     S.NextHandle += 4;
-    S.Handles[H] = TOpenKey{Id, Access};
+    S.Handles[H] = TOpenKey{Id, Access, S.Generation};
     return HKEY(H);
 }
 
@@ -425,8 +127,8 @@ void DeleteSubtree(TStore& S, int64_t Id, bool IncludingSelf) {
 }
 
 // Copies Data into a caller's buffer the way the query functions do.
-LONG CopyData(const String& Data, Byte* lpData, DWORD* lpcbData) {
-    const auto Size = static_cast<DWORD>(Data.size());
+LONG CopyData(const char* Data, size_t Length, Byte* lpData, DWORD* lpcbData) {
+    const auto Size = static_cast<DWORD>(Length);
     if (!lpData) {
         if (lpcbData) *lpcbData = Size;
         return ERROR_SUCCESS;
@@ -435,7 +137,7 @@ LONG CopyData(const String& Data, Byte* lpData, DWORD* lpcbData) {
     const DWORD Room = *lpcbData;
     *lpcbData = Size;
     if (Room < Size) return ERROR_MORE_DATA;
-    if (Size) std::memcpy(lpData, Data.data(), Size);
+    if (Size) std::memcpy(lpData, Data, Size);
     return ERROR_SUCCESS;
 }
 
@@ -452,6 +154,61 @@ String ValueName(const char* lpValueName) {
     return lpValueName ? String(lpValueName) : String();
 }
 
+// The key Parts leads to from hKey: ERROR_FILE_NOT_FOUND when one on the way is missing.
+LONG FindPath(TStore& S, HKEY hKey, const std::vector<String>& Parts, REGSAM Needed, int64_t& Id) {
+    if (LONG Rc = Resolve(S, hKey, Needed, Id)) return Rc;
+    for (const String& Part : Parts)
+        if (!(Id = FindChild(S, Id, Part))) return ERROR_FILE_NOT_FOUND;
+    return ERROR_SUCCESS;
+}
+
+// The key Parts leads to from hKey, creating the missing ones; creating right below an opened
+// key needs the right to create sub-keys on it.
+LONG CreatePath(TStore& S, HKEY hKey, const std::vector<String>& Parts, int64_t& Id,
+                DWORD& Disposition) {
+    if (LONG Rc = Resolve(S, hKey, 0, Id)) return Rc;
+    Disposition = REG_OPENED_EXISTING_KEY;
+    bool First = true;
+    for (const String& Part : Parts) {
+        int64_t Child = FindChild(S, Id, Part);
+        if (!Child) {
+            if (First && !RootId(hKey) &&
+                !(S.Handles[static_cast<uintptr_t>(hKey)].Access & KEY_CREATE_SUB_KEY))
+                return ERROR_ACCESS_DENIED;
+            TStatement Ins(S, "INSERT INTO keys(parent, name, written) VALUES(?, ?, ?)");
+            Ins.Bind(1, Id).Bind(2, Part).Bind(3, NowFileTime()).Run();
+            Child = sqlite3_last_insert_rowid(S.Db());
+            Disposition = REG_CREATED_NEW_KEY;
+        }
+        Id = Child;
+        First = false;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG QueryValue(TStore& S, int64_t Id, const String& Name, DWORD* lpType, Byte* lpData,
+                DWORD* lpcbData) {
+    TStatement Q(S, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
+    if (!Q.Bind(1, Id).Bind(2, Name).Step()) return ERROR_FILE_NOT_FOUND;
+    if (lpType) *lpType = static_cast<DWORD>(Q.Int(0));
+    return CopyData(Q.BlobData(1), Q.BlobSize(1), lpData, lpcbData);
+}
+
+void SetValue(TStore& S, int64_t Id, const String& Name, DWORD Type, const Byte* Data, DWORD Size) {
+    TStatement Q(S,
+                 "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?)"
+                 " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type,"
+                 " data = excluded.data");
+    Q.Bind(1, Id).Bind(2, Name).Bind(3, static_cast<int64_t>(Type)).BindBlob(4, Data, Size);
+    Q.Run();
+    Touch(S, Id);
+}
+
+// Value names longer than this are refused.
+LONG CheckValueName(const String& Name) {
+    return Name.size() > MaxValueNameLength ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
@@ -460,9 +217,7 @@ LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD, REGSAM samDesired, PHK
     if (LONG Rc = SplitPath(lpSubKey, Parts)) return Rc;
     return Transact(false, [&](TStore& S) -> LONG {
         int64_t Id;
-        if (LONG Rc = Resolve(S, hKey, 0, Id)) return Rc;
-        for (const String& Part : Parts)
-            if (!(Id = FindChild(S, Id, Part))) return ERROR_FILE_NOT_FOUND;
+        if (LONG Rc = FindPath(S, hKey, Parts, 0, Id)) return Rc;
         *phkResult = NewHandle(S, Id, samDesired);
         return ERROR_SUCCESS;
     });
@@ -474,38 +229,16 @@ LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSAM
     std::vector<String> Parts;
     if (LONG Rc = SplitPath(lpSubKey, Parts)) return Rc;
     // Most calls find the key there already: a read needs no write lock.
-    const LONG Existing = Transact(false, [&](TStore& S) -> LONG {
-        int64_t Id;
-        if (LONG Rc = Resolve(S, hKey, 0, Id)) return Rc;
-        for (const String& Part : Parts)
-            if (!(Id = FindChild(S, Id, Part))) return ERROR_FILE_NOT_FOUND;
-        *phkResult = NewHandle(S, Id, samDesired);
-        if (lpdwDisposition) *lpdwDisposition = REG_OPENED_EXISTING_KEY;
-        return ERROR_SUCCESS;
-    });
-    if (Existing != ERROR_FILE_NOT_FOUND) return Existing;
+    const LONG Existing = RegOpenKeyEx(hKey, lpSubKey, 0, samDesired, phkResult);
+    if (Existing != ERROR_FILE_NOT_FOUND) {
+        if (Existing == ERROR_SUCCESS && lpdwDisposition)
+            *lpdwDisposition = REG_OPENED_EXISTING_KEY;
+        return Existing;
+    }
     return Transact(true, [&](TStore& S) -> LONG {
         int64_t Id;
-        if (LONG Rc = Resolve(S, hKey, 0, Id)) return Rc;
-        DWORD Disposition = REG_OPENED_EXISTING_KEY;
-        bool First = true;
-        for (const String& Part : Parts) {
-            int64_t Child = FindChild(S, Id, Part);
-            if (!Child) {
-                // Creating below an opened key needs the right to create sub-keys on it.
-                if (First && !RootId(hKey) &&
-                    !(S.Handles[static_cast<uintptr_t>(hKey)].Access & KEY_CREATE_SUB_KEY))
-                    return ERROR_ACCESS_DENIED;
-                TStatement Ins(S, "INSERT INTO keys(parent, name, written) VALUES(?, ?, ?)");
-                Ins.Bind(1, Id).Bind(2, Part).Bind(3, NowFileTime()).Run();
-                TStatement Last(S, "SELECT last_insert_rowid()");
-                Last.Step();
-                Child = Last.Int(0);
-                Disposition = REG_CREATED_NEW_KEY;
-            }
-            Id = Child;
-            First = false;
-        }
+        DWORD Disposition;
+        if (LONG Rc = CreatePath(S, hKey, Parts, Id, Disposition)) return Rc;
         *phkResult = NewHandle(S, Id, samDesired);
         if (lpdwDisposition) *lpdwDisposition = Disposition;
         return ERROR_SUCCESS;
@@ -514,35 +247,44 @@ LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSAM
 
 LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD*, DWORD* lpType, Byte* lpData,
                      DWORD* lpcbData) {
+    return ZynRegQueryKeyValue(hKey, nullptr, lpValueName, lpType, lpData, lpcbData);
+}
+
+LONG ZynRegQueryKeyValue(HKEY hKey, const char* lpSubKey, const char* lpValueName, DWORD* lpType,
+                         Byte* lpData, DWORD* lpcbData) {
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
+    std::vector<String> Parts;
+    if (LONG Rc = SplitPath(lpSubKey, Parts)) return Rc;
+    const String Name = ValueName(lpValueName);
     return Transact(false, [&](TStore& S) -> LONG {
         int64_t Id;
-        if (LONG Rc = Resolve(S, hKey, KEY_QUERY_VALUE, Id)) return Rc;
-        TStatement Q(S, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
-        if (!Q.Bind(1, Id).Bind(2, ValueName(lpValueName)).Step()) return ERROR_FILE_NOT_FOUND;
-        if (lpType) *lpType = static_cast<DWORD>(Q.Int(0));
-        return CopyData(Q.Blob(1), lpData, lpcbData);
+        // Through a sub-key the handle only needs to be valid, as when opening that sub-key.
+        if (LONG Rc = FindPath(S, hKey, Parts, Parts.empty() ? KEY_QUERY_VALUE : 0, Id)) return Rc;
+        return QueryValue(S, Id, Name, lpType, lpData, lpcbData);
     });
 }
 
 LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, const Byte* lpData,
                    DWORD cbData) {
+    return RegSetKeyValue(hKey, nullptr, lpValueName, dwType, lpData, cbData);
+}
+
+LONG RegSetKeyValue(HKEY hKey, const char* lpSubKey, const char* lpValueName, DWORD dwType,
+                    const void* lpData, DWORD cbData) {
     if (cbData && !lpData) return ERROR_INVALID_PARAMETER;
     const String Name = ValueName(lpValueName);
-    if (Name.size() > MaxValueNameLength) return ERROR_INVALID_PARAMETER;
+    if (LONG Rc = CheckValueName(Name)) return Rc;
+    std::vector<String> Parts;
+    if (LONG Rc = SplitPath(lpSubKey, Parts)) return Rc;
     return Transact(true, [&](TStore& S) -> LONG {
         int64_t Id;
-        if (LONG Rc = Resolve(S, hKey, KEY_SET_VALUE, Id)) return Rc;
-        TStatement Q(S,
-                     "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?)"
-                     " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type,"
-                     " data = excluded.data");
-        Q.Bind(1, Id)
-            .Bind(2, Name)
-            .Bind(3, static_cast<int64_t>(dwType))
-            .BindBlob(4, lpData, cbData);
-        Q.Run();
-        Touch(S, Id);
+        if (Parts.empty()) {
+            if (LONG Rc = Resolve(S, hKey, KEY_SET_VALUE, Id)) return Rc;
+        } else {
+            DWORD Disposition;
+            if (LONG Rc = CreatePath(S, hKey, Parts, Id, Disposition)) return Rc;
+        }
+        SetValue(S, Id, Name, dwType, static_cast<const Byte*>(lpData), cbData);
         return ERROR_SUCCESS;
     });
 }
@@ -627,7 +369,7 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValue
             return ERROR_NO_MORE_ITEMS;
         if (LONG Rc = CopyName(Q.Text(0), lpValueName, lpcchValueName)) return Rc;
         if (lpType) *lpType = static_cast<DWORD>(Q.Int(1));
-        return CopyData(Q.Blob(2), lpData, lpcbData);
+        return CopyData(Q.BlobData(2), Q.BlobSize(2), lpData, lpcbData);
     });
 }
 
@@ -681,7 +423,7 @@ String ZynRegistryStoreFile() {
 }
 
 String ZynRegistryErrorText() {
-    return LastStoreError;
+    return LastStoreError();
 }
 
 bool ZynRegistryIsStoreError(LONG Code) {
@@ -698,30 +440,4 @@ bool ZynRegistryIsStoreError(LONG Code) {
         default:
             return false;
     }
-}
-
-void ZynRegistryCloseStore() {
-    TStore& S = Store();
-    std::lock_guard Guard(S.Lock);
-    S.Close();
-}
-
-bool ZynRegistryCheckStore(String& Report) {
-    Report.clear();
-    const LONG Rc = Transact(false, [&](TStore& S) -> LONG {
-        TStatement Q(S, "PRAGMA integrity_check");
-        while (Q.Step()) {
-            const String Line = Q.Text(0);
-            if (Line != "ok") Report += Line + "\n";
-        }
-        return ERROR_SUCCESS;
-    });
-    if (Rc != ERROR_SUCCESS) Report = ZynRegistryErrorText();
-    return Rc == ERROR_SUCCESS && Report.empty();
-}
-
-void ZynRegistrySetWriteHook(std::function<void()> Hook) {
-    TStore& S = Store();
-    std::lock_guard Guard(S.Lock);
-    S.WriteHook = std::move(Hook);
 }

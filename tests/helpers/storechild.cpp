@@ -5,6 +5,9 @@
 //                                                     HKCU\KEY, from the moment START_MS on
 //   storechild reg-stall KEY                          writes Before, then stops inside the
 //                                                     transaction of During ("stalled")
+//   storechild reg-set KEY NAME VALUE                 sets one string value in HKCU\KEY ("done")
+//   storechild reg-set-stay KEY NAME VALUE            the same, then waits until killed
+//   storechild reg-delete KEY                         deletes HKCU\KEY with everything below
 //   storechild store-loop MEDIUM PREFIX               WriteInt(PREFIXn, n) for n = 0, 1, ...
 //                                                     printing n after each write, until killed
 //   storechild store-read MEDIUM IDENT                prints ReadStr(IDENT)
@@ -89,6 +92,21 @@ int main(int argc, char** argv) {
         ZynRegistrySetWriteHook(StallForever);
         RegSetValueEx(Key, "During", 0, REG_SZ, One, 2);
         return Fail("the write hook did not run");
+    }
+    if ((Cmd == "reg-set" || Cmd == "reg-set-stay") && argc == 5) {
+        if (RegSetKeyValue(HKEY_CURRENT_USER, argv[2], argv[3], REG_SZ, argv[4],
+                           static_cast<DWORD>(Arg(4).size() + 1)) != ERROR_SUCCESS)
+            return Fail(ZynRegistryErrorText());
+        Say("done");
+        if (Cmd == "reg-set-stay")
+            for (;;) pause();
+        return 0;
+    }
+    if (Cmd == "reg-delete" && argc == 3) {
+        if (RegDeleteTree(HKEY_CURRENT_USER, argv[2]) != ERROR_SUCCESS)
+            return Fail(ZynRegistryErrorText());
+        Say("done");
+        return 0;
     }
     if (Cmd == "store-loop" && argc == 4) {
         TZYNStoreData& S = Store(argv[2]);

@@ -22,3 +22,23 @@ TEST(StoreDataProcessesTest, AValueWrittenInOneProcessIsReadInAnotherAtOnce) {
         EXPECT_EQ(Writer.Wait(), 0);
     }
 }
+
+TEST(StoreDataProcessesTest, AKeyAnotherProcessDeletedAndWroteAgainIsSeen) {
+    TZYNStoreData Store(nullptr);
+    Store.WriteStr("Name", "parent");  // the component keeps its key open from here on
+    for (const std::vector<std::string>& Args :
+         {std::vector<std::string>{"reg-delete", "Software\\Company"},
+          std::vector<std::string>{"store-write", "reg", "Name", "child"}}) {
+        TChildProcess Child(StoreChild(), Args);
+        EXPECT_EQ(Child.Wait(), 0) << Args[0];
+    }
+    EXPECT_EQ(Store.ReadStr("Name", "<missing>"), "child");
+
+    TChildProcess Deleter(StoreChild(), {"reg-delete", "Software\\Company"});
+    EXPECT_EQ(Deleter.Wait(), 0);
+    Store.WriteStr("Name", "parent again");
+    TChildProcess Reader(StoreChild(), {"store-read", "reg", "Name"});
+    std::string Line;
+    EXPECT_TRUE(Reader.ReadLine(Line));
+    EXPECT_EQ(Line, "parent again");
+}

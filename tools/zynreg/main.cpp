@@ -1,6 +1,9 @@
 // zynreg: lists, queries, sets, deletes, exports and imports keys of the registry store.
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -8,6 +11,7 @@
 
 #include "platform/classes/registry.h"
 #include "platform/classes/stringlist.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
 #include "tools/zynreg/regfile.h"
 
@@ -25,7 +29,11 @@ const char* const Usage =
     "  export KEY [FILE]         writes the key and everything below it as a .reg file\n"
     "                            (to standard output without FILE or with '-')\n"
     "  import FILE               makes the changes a .reg file describes ('-': standard input)\n"
-    "  check                     checks the store file for damage\n"
+    "  backup FILE               copies the whole store into FILE, a complete database file\n"
+    "  check                     checks the store file for damage, and that it holds every\n"
+    "                            change (none left only in its write-ahead log)\n"
+    "DATA as query shows it can be given back to set: any TYPE also takes 'hex:' and the\n"
+    "bytes, and REG_MULTI_SZ items may be separated by '\\0' too.\n"
     "KEY is ROOT\\path with ROOT one of HKEY_CLASSES_ROOT (HKCR), HKEY_CURRENT_USER (HKCU),\n"
     "HKEY_LOCAL_MACHINE (HKLM), HKEY_USERS (HKU), HKEY_CURRENT_CONFIG (HKCC), HKEY_DYN_DATA\n"
     "(HKDD). NAME '@' is the default value of the key. The store is ";
@@ -35,14 +43,21 @@ constexpr int ExitOk = 0;
 constexpr int ExitNotFound = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitStore = 3;
+constexpr int ExitBacklog = 4;
 
 struct TExit {
     int Code;
     String Message;
+    bool ShowUsage = false;
 };
 
 [[noreturn]] void Exit(int Code, const String& Message) {
     throw TExit{Code, Message};
+}
+
+// A command line the tool cannot take: what is wrong, then the usage.
+[[noreturn]] void WrongUse(const String& Why) {
+    throw TExit{2, Why, true};
 }
 
 // Turns a failed call into the tool's exit: store failures, missing keys or values, the rest.
@@ -70,6 +85,11 @@ HKEY Open(const TKey& Key, REGSAM Access) {
     HKEY H{};
     Check(RegOpenKeyEx(Key.Root, Key.Path.c_str(), 0, Access, &H), Key.Text);
     return H;
+}
+
+bool FileExists(const String& File) {
+    std::error_code Ignored;
+    return std::filesystem::exists(File.c_str(), Ignored);
 }
 
 String ValueName(const String& Arg) {
@@ -145,55 +165,111 @@ String ShowData(DWORD Type, const String& Data, const String& ItemBreak) {
     return HexBytes(Data);
 }
 
-// The bytes of DATA for a value of TYPE, as the set command takes them.
-String ParseData(const String& Data, const String& TypeText, DWORD& Type) {
-    const String T = UpperCase(TypeText);
-    auto Number = [&](int Bytes) {
-        Int64 V;
-        const bool Ok =
-            TryStrToInt64(Data, V) && (Bytes == 8 || (V >= -2147483648LL && V <= 4294967295LL));
-        if (!Ok) Exit(ExitUsage, "\"" + Data + "\" is not a number for " + T);
-        String Out;
-        for (int I = 0; I < Bytes; ++I)
-            Out += static_cast<char>(static_cast<uint64_t>(V) >> (8 * I));
-        return Out;
-    };
-    if (T == "REG_SZ" || T == "REG_EXPAND_SZ") {
-        Type = T == "REG_SZ" ? REG_SZ : REG_EXPAND_SZ;
-        return Data + '\0';
+// A number for a value of Bytes bytes: a signed or unsigned decimal that fits them.
+bool ParseNumber(const String& Text, int Bytes, String& Out) {
+    uint64_t V = 0;
+    const bool Negative = !Text.empty() && Text[0] == '-';
+    const size_t First = Negative ? 1 : 0;
+    if (Text.size() == First || Text.size() - First > 20) return false;
+    for (size_t I = First; I < Text.size(); ++I) {
+        if (Text[I] < '0' || Text[I] > '9') return false;
+        const unsigned Digit = static_cast<unsigned>(Text[I] - '0');
+        if (V > (UINT64_MAX - Digit) / 10) return false;
+        V = V * 10 + Digit;
     }
-    if (T == "REG_DWORD") {
-        Type = REG_DWORD;
-        return Number(4);
+    const uint64_t Max = Bytes == 8 ? UINT64_MAX : 0xFFFFFFFFu;
+    const uint64_t MaxNegative = Bytes == 8 ? (1ull << 63) : (1ull << 31);
+    if (Negative ? V > MaxNegative : V > Max) return false;
+    if (Negative) V = ~V + 1;
+    Out.clear();
+    for (int I = 0; I < Bytes; ++I) Out += static_cast<char>(V >> (8 * I));
+    return true;
+}
+
+// Hex bytes, two digits each, optionally separated by commas or blanks.
+bool ParseHex(const String& Text, String& Out) {
+    String Hex;
+    for (char C : Text)
+        if (C != ',' && C != ' ') Hex += C;
+    if (Hex.size() % 2) return false;
+    Out.clear();
+    for (size_t I = 0; I < Hex.size(); I += 2) {
+        Integer B;
+        if (!std::isxdigit(static_cast<unsigned char>(Hex[I])) ||
+            !std::isxdigit(static_cast<unsigned char>(Hex[I + 1])) ||
+            !TryStrToInt("$" + Hex.substr(I, 2), B))
+            return false;
+        Out += static_cast<char>(B);
     }
-    if (T == "REG_QWORD") {
-        Type = REG_QWORD;
-        return Number(8);
-    }
-    if (T == "REG_MULTI_SZ") {
-        Type = REG_MULTI_SZ;
-        String Out;
-        TStringList Items;
-        Items.SetText(Data);
-        for (Integer I = 0; I < Items.GetCount(); ++I) Out += Items.Get(I) + '\0';
-        return Out + '\0';
-    }
-    if (T == "REG_BINARY") {
-        Type = REG_BINARY;
-        String Hex;
-        for (char C : Data)
-            if (C != ',' && C != ' ') Hex += C;
-        if (Hex.size() % 2) Exit(ExitUsage, "binary data needs two hex digits a byte");
-        String Out;
-        for (size_t I = 0; I < Hex.size(); I += 2) {
-            Integer B;
-            if (!TryStrToInt("$" + Hex.substr(I, 2), B))
-                Exit(ExitUsage, "\"" + Data + "\" is not hex bytes");
-            Out += static_cast<char>(B);
+    return true;
+}
+
+// REG_MULTI_SZ items, separated by line breaks or by the two characters \0.
+String MultiString(const String& Text) {
+    String Out, Item;
+    for (size_t I = 0; I <= Text.size(); ++I) {
+        const bool End = I == Text.size();
+        if (End || Text[I] == '\n' || Text.compare(I, 2, "\\0") == 0) {
+            if (!End && Text[I] == '\\') ++I;
+            if (!Item.empty() && Item.back() == '\r') Item.pop_back();
+            if (!(End && Item.empty())) Out += Item + '\0';
+            Item.clear();
+            continue;
         }
-        return Out;
+        Item += Text[I];
     }
-    Exit(ExitUsage, "unknown value type " + TypeText);
+    return Out + '\0';
+}
+
+// The bytes of DATA for a value of Type, as the set command takes them; Why says what is wrong
+// when it returns false.
+bool ParseData(const String& Data, DWORD Type, String& Out, String& Why) {
+    if (Data.compare(0, 4, "hex:") == 0 ||
+        !(Type == REG_SZ || Type == REG_EXPAND_SZ || Type == REG_DWORD || Type == REG_QWORD ||
+          Type == REG_MULTI_SZ)) {
+        if (ParseHex(Data.compare(0, 4, "hex:") == 0 ? Data.substr(4) : Data, Out)) return true;
+        Why = "\"" + Data + "\" is not hex bytes (two hex digits a byte)";
+        return false;
+    }
+    switch (Type) {
+        case REG_DWORD:
+        case REG_QWORD:
+            if (ParseNumber(Data, Type == REG_DWORD ? 4 : 8, Out)) return true;
+            Why = "\"" + Data + "\" is not a number for " + TypeName(Type);
+            return false;
+        case REG_MULTI_SZ:
+            Out = MultiString(Data);
+            return true;
+        default:
+            Out = Data + '\0';
+            return true;
+    }
+}
+
+// "REG_SZ", ... as query shows them, and "REG_" with any type number.
+bool ParseType(const String& Text, DWORD& Type) {
+    const String T = UpperCase(Text);
+    for (DWORD Known : {REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD,
+                        REG_DWORD_BIG_ENDIAN, REG_LINK, REG_MULTI_SZ, REG_QWORD})
+        if (T == TypeName(Known)) {
+            Type = Known;
+            return true;
+        }
+    String Number;
+    if (T.compare(0, 4, "REG_") != 0 || !ParseNumber(T.substr(4), 4, Number) || T[4] == '-')
+        return false;
+    Type = static_cast<DWORD>(LittleEndian(Number));
+    return true;
+}
+
+// The data as query prints it: the value's text form when set gives back exactly these bytes
+// from it, else "hex:" and the bytes. OneLine keeps a value to one line of the listing.
+String ShowValue(DWORD Type, const String& Data, bool OneLine) {
+    const String Shown = ShowData(Type, Data, OneLine ? "\\0" : "\n");
+    String Back, Why;
+    const bool Fits = !OneLine || Shown.find_first_of("\t\r\n") == String::npos;
+    if (Fits && ParseData(Shown, Type, Back, Why) && Back == Data) return Shown;
+    return "hex:" + HexBytes(Data);
 }
 
 int List(const TKey& Key) {
@@ -238,21 +314,24 @@ int Query(const TKey& Key, const std::vector<String>& Args) {
         Check(RegQueryValueEx(H, Name.c_str(), nullptr, &Type, reinterpret_cast<Byte*>(Data.data()),
                               &Size),
               Key.Text + " " + Args[2]);
-        std::cout << ShowData(Type, Data.substr(0, Size), "\n") << "\n";
+        std::cout << ShowValue(Type, Data.substr(0, Size), false) << "\n";
     } else {
         String Name, Data;
         DWORD Type;
         for (DWORD I = 0; ReadValue(H, I, Name, Type, Data, Key.Text); ++I)
             std::cout << (Name.empty() ? "@" : Name) << "\t" << TypeName(Type) << "\t"
-                      << ShowData(Type, Data, "\\0") << "\n";
+                      << ShowValue(Type, Data, true) << "\n";
     }
     RegCloseKey(H);
     return ExitOk;
 }
 
 int Set(const TKey& Key, const std::vector<String>& Args) {
-    DWORD Type;
-    const String Data = ParseData(Args[3], Args.size() > 4 ? Args[4] : "REG_SZ", Type);
+    DWORD Type = REG_SZ;
+    if (Args.size() > 4 && !ParseType(Args[4], Type))
+        Exit(ExitUsage, "unknown value type " + Args[4] + " (REG_SZ, REG_DWORD, ... or REG_n)");
+    String Data, Why;
+    if (!ParseData(Args[3], Type, Data, Why)) Exit(ExitUsage, Why);
     HKEY H{};
     Check(RegCreateKeyEx(Key.Root, Key.Path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                          KEY_ALL_ACCESS, nullptr, &H, nullptr),
@@ -266,15 +345,48 @@ int Set(const TKey& Key, const std::vector<String>& Args) {
 }
 
 int Delete(const TKey& Key, const std::vector<String>& Args) {
+    HKEY H = Open(Key, KEY_ALL_ACCESS);
     if (Args.size() == 3) {
-        HKEY H = Open(Key, KEY_ALL_ACCESS);
         const LONG Rc = RegDeleteValue(H, ValueName(Args[2]).c_str());
         RegCloseKey(H);
         Check(Rc, Key.Text + " " + Args[2]);
         return ExitOk;
     }
+    RegCloseKey(H);
     if (Key.Path.empty()) Exit(ExitUsage, "a root key cannot be deleted");
     Check(RegDeleteTree(Key.Root, Key.Path.c_str()), Key.Text);
+    return ExitOk;
+}
+
+// Nothing is created for a store that does not exist.
+void NeedStore() {
+    const String File = ZynRegistryStoreFile();
+    if (!FileExists(File)) Exit(ExitNotFound, File + ": not found (nothing was stored yet)");
+}
+
+int CheckStore() {
+    NeedStore();
+    String Report;
+    if (!ZynRegistryCheckStore(Report)) Exit(ExitStore, TrimRight(Report));
+    DWORD Pages = 0;
+    Check(ZynRegistryLogBacklog(Pages), ZynRegistryStoreFile());
+    const String File = ZynRegistryStoreFile();
+    if (Pages)
+        Exit(ExitBacklog,
+             Format("%s is sound, but %d pages of changes are only in %s-wal: a copy of %s alone "
+                    "lacks them (zynreg backup FILE copies the whole store)",
+                    {File, static_cast<Integer>(Pages), File, File}));
+    std::cout << File << ": ok\n";
+    return ExitOk;
+}
+
+int Backup(const String& File) {
+    NeedStore();
+    const LONG Rc = ZynRegistryBackupStore(File);
+    if (Rc == ERROR_FILE_NOT_FOUND) NeedStore();
+    if (Rc != ERROR_SUCCESS && !ZynRegistryIsStoreError(Rc))
+        Exit(ExitUsage, ZynRegistryErrorText());
+    Check(Rc, File);
     return ExitOk;
 }
 
@@ -310,41 +422,69 @@ int Import(const String& File) {
     return ExitOk;
 }
 
-int Run(const std::vector<String>& Args) {
-    const String Cmd = Args.empty() ? String() : Args[0];
-    const size_t N = Args.size();
-    if (Cmd == "check" && N == 1) {
-        String Report;
-        if (!ZynRegistryCheckStore(Report)) Exit(ExitStore, TrimRight(Report));
-        std::cout << ZynRegistryStoreFile() << ": ok\n";
-        return ExitOk;
+struct TCommand {
+    const char* Name;
+    size_t Min, Max;  // arguments after the command
+    const char* Arguments;
+};
+
+const TCommand Commands[] = {
+    {"list", 1, 1, "KEY"},
+    {"query", 1, 2, "KEY [NAME]"},
+    {"set", 3, 4, "KEY NAME DATA [TYPE]"},
+    {"delete", 1, 2, "KEY [NAME]"},
+    {"export", 1, 2, "KEY [FILE]"},
+    {"import", 1, 1, "FILE"},
+    {"backup", 1, 1, "FILE"},
+    {"check", 0, 0, "no arguments"},
+};
+
+// The command, once its number of arguments was checked.
+const TCommand& FindCommand(const std::vector<String>& Args) {
+    if (Args.empty()) WrongUse("no command given");
+    for (const TCommand& C : Commands) {
+        if (Args[0] != C.Name) continue;
+        const size_t N = Args.size() - 1;
+        if (N < C.Min || N > C.Max)
+            WrongUse(Format("%s takes %s, not %d argument%s",
+                            {C.Name, C.Arguments, static_cast<Integer>(N), N == 1 ? "" : "s"}));
+        return C;
     }
-    if (Cmd == "import" && N == 2) return Import(Args[1]);
-    if (N < 2) Exit(ExitUsage, Cmd.empty() || Cmd == "help" || Cmd == "--help" ? "" : "wrong use");
+    WrongUse("unknown command \"" + Args[0] + "\"");
+}
+
+int Run(const std::vector<String>& Args) {
+    const String Cmd = FindCommand(Args).Name;
+    if (Cmd == "check") return CheckStore();
+    if (Cmd == "import") return Import(Args[1]);
+    if (Cmd == "backup") return Backup(Args[1]);
     const TKey Key = ParseKey(Args[1]);
-    if (Cmd == "list" && N == 2) return List(Key);
-    if (Cmd == "query" && (N == 2 || N == 3)) return Query(Key, Args);
-    if (Cmd == "set" && (N == 4 || N == 5)) return Set(Key, Args);
-    if (Cmd == "delete" && (N == 2 || N == 3)) return Delete(Key, Args);
-    if (Cmd == "export" && (N == 2 || N == 3)) return Export(Key, Args);
-    Exit(ExitUsage, "wrong use");
+    if (Cmd == "list") return List(Key);
+    if (Cmd == "query") return Query(Key, Args);
+    if (Cmd == "set") return Set(Key, Args);
+    if (Cmd == "delete") return Delete(Key, Args);
+    return Export(Key, Args);
+}
+
+void PrintUsage(std::ostream& Out) {
+    Out << Usage << ZynRegistryStoreFile() << ".\n"
+        << "Exit codes: 0 done, 1 key, value or store not found, 2 wrong use or a bad file, 3 the "
+           "store failed, 4 (check) changes are still only in the store's write-ahead log.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<String> Args(argv + 1, argv + argc);
+    if (Args.size() == 1 && (Args[0] == "--help" || Args[0] == "-h" || Args[0] == "help")) {
+        PrintUsage(std::cout);
+        return ExitOk;
+    }
     try {
         return Run(Args);
     } catch (const TExit& E) {
-        if (E.Code == ExitUsage && (E.Message.empty() || E.Message == "wrong use")) {
-            if (!E.Message.empty()) std::cerr << "zynreg: " << E.Message << "\n";
-            std::cerr << Usage << ZynRegistryStoreFile() << ".\n"
-                      << "Exit codes: 0 done, 1 key or value not found, 2 wrong use or a bad "
-                         "file, 3 the store failed.\n";
-            return E.Message.empty() && !Args.empty() ? ExitOk : ExitUsage;
-        }
         std::cerr << "zynreg: " << E.Message << "\n";
+        if (E.ShowUsage) PrintUsage(std::cerr);
         return E.Code;
     } catch (const ERegistryException& E) {
         std::cerr << "zynreg: " << E.GetMessage() << "\n";

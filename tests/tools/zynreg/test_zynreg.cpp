@@ -205,8 +205,14 @@ TEST(ZynregToolTest, CommandsAndExitCodes) {
         std::string Args;
         std::string Says;
     } Bad[] = {
-        {"", "Usage:"},
-        {"frobnicate HKCU", "wrong use"},
+        {"", "no command given"},
+        {"frobnicate HKCU", "unknown command \"frobnicate\""},
+        {"query", "query takes KEY [NAME], not 0 arguments"},
+        {"set 'HKCU\\A' N", "set takes KEY NAME DATA [TYPE], not 2 arguments"},
+        {"check now", "check takes no arguments, not 1 argument"},
+        {"set 'HKCU\\A' N 4294967296 REG_DWORD", "is not a number for REG_DWORD"},
+        {"set 'HKCU\\A' N 18446744073709551616 REG_QWORD", "is not a number for REG_QWORD"},
+        {"set 'HKCU\\A' N 0g REG_BINARY", "is not hex bytes"},
         {"list 'HKXX\\A'", "unknown root key"},
         {"set 'HKCU\\A' N notanumber REG_DWORD", "is not a number"},
         {"set 'HKCU\\A' N 1 REG_WHAT", "unknown value type"},
@@ -223,7 +229,114 @@ TEST(ZynregToolTest, CommandsAndExitCodes) {
     EXPECT_EQ(R.Code, 2);
     EXPECT_NE(R.Output.find(RegFile + ": line 3:"), std::string::npos) << R.Output;
     EXPECT_EQ(Query("A", "x", Type), "<no key>");  // nothing of a bad file is applied
-    EXPECT_EQ(Zynreg("--help").Code, 0);
+}
+
+TEST(ZynregToolTest, HelpGoesToStandardOutput) {
+    for (const char* Option : {"--help", "-h", "help"}) {
+        TChildProcess Tool(ZYNREG_EXE, {Option});  // standard output only
+        std::string Line;
+        EXPECT_TRUE(Tool.ReadLine(Line) && Line.find("Usage: zynreg") == 0) << Option << Line;
+        EXPECT_EQ(Tool.Wait(), 0) << Option;
+    }
+}
+
+namespace {
+
+// Runs the tool without a shell; the standard output without its last line break.
+TRun ZynregArgs(const std::vector<std::string>& Args) {
+    TChildProcess Tool(ZYNREG_EXE, Args);
+    TRun R{0, ""};
+    std::string Line;
+    while (Tool.ReadLine(Line)) R.Output += Line + "\n";
+    R.Code = Tool.Wait();
+    if (!R.Output.empty()) R.Output.pop_back();
+    return R;
+}
+
+}  // namespace
+
+TEST(ZynregToolTest, WhatQueryPrintsSetTakesBack) {
+    struct Case {
+        const char* Name;
+        DWORD Type;
+        String Data;
+    } Cases[] = {
+        {"Text", REG_SZ, String("plain text\0", 11)},
+        {"Lines", REG_SZ, String("two\nlines\0", 10)},
+        {"Unterminated", REG_SZ, "no zero"},
+        {"InnerZero", REG_SZ, String("a\0b\0", 4)},
+        {"LooksHex", REG_SZ, String("hex:00\0", 7)},
+        {"Expand", REG_EXPAND_SZ, String("%HOME%\0", 7)},
+        {"Dword", REG_DWORD, String("\xFF\xFF\xFF\xFF", 4)},
+        {"ShortDword", REG_DWORD, String("\x10", 1)},
+        {"QwordTop", REG_QWORD, String(8, '\xFF')},
+        {"QwordHalf", REG_QWORD, String("\0\0\0\0\0\0\0\x80", 8)},
+        {"Multi", REG_MULTI_SZ, String("a\0b c\0\0", 7)},
+        {"MultiEmpty", REG_MULTI_SZ, String("\0", 1)},
+        {"MultiGap", REG_MULTI_SZ, String("a\0\0b\0\0", 6)},
+        {"Binary", REG_BINARY, "\x01\x02\xFF"},
+        {"NoBytes", REG_BINARY, ""},
+        {"None", REG_NONE, "\x07"},
+        {"BigEndian", REG_DWORD_BIG_ENDIAN, String("\0\0\0\x01", 4)},
+        {"Link", REG_LINK, "\x41\x00"},
+        {"Numbered", 8, "\x01"},
+    };
+    const String Key = "HKCU\\Software\\Trip";
+    for (const Case& C : Cases) {
+        ASSERT_EQ(RegSetKeyValue(HKEY_CURRENT_USER, "Software\\Trip", C.Name, C.Type, C.Data.data(),
+                                 static_cast<DWORD>(C.Data.size())),
+                  ERROR_SUCCESS);
+        const TRun Shown = ZynregArgs({"query", Key, C.Name});
+        ASSERT_EQ(Shown.Code, 0) << C.Name;
+        // The listing shows the same on one line, with its type name.
+        const TRun Listed = ZynregArgs({"query", Key});
+        const std::string Row = Listed.Output.substr(Listed.Output.rfind('\n') + 1);
+        const std::string TypeName =
+            Row.substr(Row.find('\t') + 1, Row.rfind('\t') - Row.find('\t') - 1);
+        for (const std::string& Data : {Shown.Output, Row.substr(Row.rfind('\t') + 1)}) {
+            ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software\\Trip"), ERROR_SUCCESS);
+            const TRun Set = ZynregArgs({"set", Key, C.Name, Data, TypeName});
+            EXPECT_EQ(Set.Code, 0) << C.Name << ": set " << Data << " " << TypeName;
+            DWORD Type = 0;
+            EXPECT_EQ(Query("Software\\Trip", C.Name, Type), C.Data) << C.Name << " from " << Data;
+            EXPECT_EQ(Type, C.Type) << C.Name;
+        }
+    }
+}
+
+TEST(ZynregToolTest, CheckFlagsChangesOnlyInTheLogAndBackupCopiesThem) {
+    EXPECT_EQ(Zynreg("check").Code, 1);  // no store yet, and none is made
+    EXPECT_EQ(Zynreg("query HKCU").Code, 0);
+    EXPECT_FALSE(std::filesystem::exists(ZynRegistryStoreFile()));
+
+    const Byte Data[] = "logged";
+    ASSERT_EQ(
+        RegSetKeyValue(HKEY_CURRENT_USER, "Software\\Log", "First", REG_SZ, Data, sizeof Data),
+        ERROR_SUCCESS);
+    // While this process is inside its next write, the first one is only in the log.
+    const String Copy = ZynRegistryStoreFile() + ".copy";
+    TRun Check, Backup;
+    ZynRegistrySetWriteHook([&] {
+        Check = Zynreg("check");
+        Backup = Zynreg("backup '" + Copy + "'");
+    });
+    ASSERT_EQ(
+        RegSetKeyValue(HKEY_CURRENT_USER, "Software\\Log", "Second", REG_SZ, Data, sizeof Data),
+        ERROR_SUCCESS);
+    ZynRegistrySetWriteHook({});
+    EXPECT_EQ(Check.Code, 4) << Check.Output;
+    EXPECT_NE(Check.Output.find(ZynRegistryStoreFile() + "-wal"), std::string::npos)
+        << Check.Output;
+    EXPECT_EQ(Backup.Code, 0) << Backup.Output;
+
+    // The backup alone, as the store of another profile, holds the first value.
+    const std::string Other = ZynRegistryStoreFile() + ".other";
+    std::filesystem::create_directories(Other);
+    std::filesystem::copy_file(Copy, Other + "/registry.db");
+    const TRun Read = Zynreg("query 'HKCU\\Software\\Log' First 2>&1; ZYN_PROFILE='" + Other +
+                             "' " + ZYNREG_EXE + " query 'HKCU\\Software\\Log' First");
+    EXPECT_EQ(Read.Output, "logged\nlogged\n");
+    EXPECT_EQ(Zynreg("backup /no/such/folder/x.db").Code, 2);
 }
 
 TEST(ZynregToolTest, ADamagedStoreIsReportedWithExitCode3) {
