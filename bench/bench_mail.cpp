@@ -1,9 +1,23 @@
-// The mail coders on 10 MiB against a memcpy of the same bytes, and the retrieval of a 20 MiB
+// The file coders on 64 MiB against a memcpy of the same bytes and against the coding programs
+// of Debian, the session coders on 10 MiB against a memcpy, and the retrieval of a 20 MiB
 // message through TZYNPOPMail against a plain socket read of it from the same POP3 server.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "mail/zynmailuue.h"
 #include "mail/zyntiemails.h"
@@ -34,27 +48,171 @@ void BM_Memcpy(benchmark::State& State) {
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
-void BM_TransformCode(benchmark::State& State) {
-    const auto Encoder = static_cast<TAlgorithm>(State.range(0));
-    const bool Decode = Encoder == uudecode || Encoder == base64decode;
-    String File = TempFile("plain.bin", Input());
-    if (Decode) {
-        const TAlgorithm Enc = Encoder == uudecode ? uuencode : base64encode;
-        File = TempFile("coded.txt", ZYNTransformBytes(Input(), File, Enc, true, CRLF, nullptr));
-    }
-    for (auto _ : State) {
-        TStringList Output;
-        ZYNTransformCode(File, Encoder, true, CRLF, nullptr, &Output);
-        benchmark::DoNotOptimize(Output.GetCount());
-    }
-    State.SetBytesProcessed(State.iterations() * CoderBytes);
+// --- File coding: a 64 MiB file through ZYNTransformCode, against memcpy of the same bytes and
+// the coding programs of Debian run as whole processes on the same file ---
+
+constexpr size_t FileBytes = 64 << 20;
+
+const String& FileInput() {
+    static const String Bytes = mailtest::Pattern(FileBytes, 5);
+    return Bytes;
 }
-BENCHMARK(BM_TransformCode)
-    ->Arg(uuencode)
-    ->Arg(uudecode)
-    ->Arg(base64encode)
-    ->Arg(base64decode)
-    ->Unit(benchmark::kMillisecond);
+
+// CPU time per iteration of each coding benchmark, for the ratios printed at the end: this
+// process's and that of the programs it waited for, user and system (page faults, reads), which
+// other work on a shared machine does not stretch the way it stretches wall time.
+std::map<std::string, double>& Seconds() {
+    static std::map<std::string, double> Times;
+    return Times;
+}
+
+double CPUSeconds() {
+    timespec Own;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Own);
+    rusage Children;
+    getrusage(RUSAGE_CHILDREN, &Children);
+    auto Of = [](const timeval& T) { return T.tv_sec + T.tv_usec * 1e-6; };
+    return Own.tv_sec + Own.tv_nsec * 1e-9 + Of(Children.ru_utime) + Of(Children.ru_stime);
+}
+
+template <typename Work>
+void Timed(benchmark::State& State, const std::string& Name, Work&& Run) {
+    double Total = 0;
+    for (auto _ : State) {
+        const double Start = CPUSeconds();
+        Run();
+        const double Took = CPUSeconds() - Start;
+        State.SetIterationTime(Took);
+        Total += Took;
+    }
+    Seconds()[Name] = Total / static_cast<double>(State.iterations());
+    State.SetBytesProcessed(State.iterations() * FileBytes);
+}
+
+void BM_Memcpy64(benchmark::State& State) {
+    String Target(FileBytes, '\0');
+    Timed(State, "memcpy", [&] {
+        std::memcpy(Target.data(), FileInput().data(), FileBytes);
+        benchmark::DoNotOptimize(Target.data());
+    });
+}
+BENCHMARK(BM_Memcpy64)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+struct TCoding {
+    const char* Name;
+    TAlgorithm Algorithm, Encoder;  // Encoder prepares a decoder's input
+};
+const TCoding Codings[] = {
+    {"uuencode", uuencode, filecopy},         {"uudecode", uudecode, uuencode},
+    {"xxencode", xxencode, filecopy},         {"xxdecode", xxdecode, xxencode},
+    {"base64encode", base64encode, filecopy}, {"base64decode", base64decode, base64encode},
+};
+
+// The file a coding reads: the plain bytes, or their framed encoding (LF, as the programs
+// write it).
+String CodingFile(const TCoding& C, bool Framing = true) {
+    const String Plain = TempFile("file-plain.bin", FileInput());
+    if (C.Encoder == filecopy) return Plain;
+    return TempFile((std::string("file-") + C.Name + (Framing ? "" : "-bare")).c_str(),
+                    ZYNTransformBytes(FileInput(), Plain, C.Encoder, Framing, LF, nullptr));
+}
+
+void BM_FileCoding(benchmark::State& State) {
+    const TCoding& C = Codings[State.range(0)];
+    const String File = CodingFile(C);
+    State.SetLabel(C.Name);
+    auto Run = [&] {
+        TStringList Output;
+        ZYNTransformCode(File, C.Algorithm, true, LF, nullptr, &Output);
+        benchmark::DoNotOptimize(Output.GetCount());
+    };
+    Run();  // the file into the page cache
+    Timed(State, C.Name, Run);
+}
+BENCHMARK(BM_FileCoding)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The programs, each run as a process on the same file as the coding it is compared with (for
+// coreutils' decoder, the lines without the framing). Like ours, each keeps its result: it
+// writes it to a file next to its input (uudecode with -o, the others on standard output).
+struct TProgram {
+    const char* Coding;
+    bool Bare;
+    std::vector<std::string> Arguments;
+};
+const TProgram Programs[] = {
+    {"uuencode", false, {"uuencode", "%in", "data.bin"}},
+    {"uudecode", false, {"uudecode", "-o", "%out", "%in"}},
+    {"base64encode", false, {"base64", "%in"}},
+    {"base64decode", true, {"base64", "-d", "%in"}},
+    {"base64encode", false, {"uuencode", "-m", "%in", "data.bin"}},
+    {"base64decode", false, {"uudecode", "-o", "%out", "%in"}},
+};
+
+bool RunProgram(std::vector<std::string> Arguments, const String& In) {
+    const std::string Out = In + ".out";
+    std::vector<char*> Argv;
+    for (std::string& A : Arguments) {
+        if (A == "%in") A = In;
+        if (A == "%out") A = Out;
+        Argv.push_back(A.data());
+    }
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 1, Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t Pid;
+    const int Failed = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    int Status = 0;
+    return !Failed && waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status) &&
+           WEXITSTATUS(Status) == 0;
+}
+
+std::string ProgramName(const TProgram& P) {
+    std::string Name;
+    for (const std::string& A : P.Arguments) Name += (Name.empty() ? "" : " ") + A;
+    return Name;
+}
+
+// uudecode decodes UU and base64: the coding tells the two timings apart.
+std::string Key(const TProgram& P) {
+    return std::string(P.Coding) + ": " + ProgramName(P);
+}
+
+void BM_Program(benchmark::State& State) {
+    const TProgram& P = Programs[State.range(0)];
+    const auto* C = std::find_if(std::begin(Codings), std::end(Codings),
+                                 [&](const TCoding& K) { return P.Coding == std::string(K.Name); });
+    const String File = CodingFile(*C, !P.Bare);
+    State.SetLabel(ProgramName(P));
+    if (!RunProgram(P.Arguments, File)) {
+        State.SkipWithError("the program failed or is not installed");
+        return;
+    }
+    Timed(State, Key(P), [&] { RunProgram(P.Arguments, File); });
+}
+BENCHMARK(BM_Program)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The figures of the README: each coding against memcpy and against the programs.
+void PrintRatios() {
+    const auto& T = Seconds();
+    if (!T.count("memcpy")) return;
+    std::printf("\nFile coding of %zu MiB (CPU time; memcpy %.1f ms)\n", FileBytes >> 20,
+                T.at("memcpy") * 1e3);
+    std::printf("%-14s %7s %7s %9s   %s\n", "coding", "ms", "GiB/s", "x memcpy",
+                "program: ms, program / ours");
+    for (const TCoding& C : Codings) {
+        if (!T.count(C.Name)) continue;
+        const double Ours = T.at(C.Name);
+        std::printf("%-14s %7.1f %7.2f %9.2f  ", C.Name, Ours * 1e3, FileBytes / Ours / (1 << 30),
+                    Ours / T.at("memcpy"));
+        for (const TProgram& P : Programs)
+            if (P.Coding == std::string(C.Name) && T.count(Key(P)))
+                std::printf(" %s: %.1f, %.1f;", ProgramName(P).c_str(), T.at(Key(P)) * 1e3,
+                            T.at(Key(P)) / Ours);
+        std::printf("\n");
+    }
+}
 
 void BM_AttachmentBase64Encode(benchmark::State& State) {
     const String File = TempFile("attachment.bin", Input());
@@ -164,4 +322,11 @@ BENCHMARK(BM_RetrievePlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+    return 0;
+}

@@ -1,6 +1,8 @@
-// The base64 and UU decoders of the mail session and of the file coder, on arbitrary text.
+// The base64 and UU decoders of the mail session and of the file coder, on arbitrary text, and
+// every family's encoding of arbitrary bytes decoded back to the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "mail/zynmailuue.h"
 #include "mail/zyntiemails.h"
@@ -8,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Size == 0) return 0;
     const String Text(reinterpret_cast<const char*>(Data) + 1, Size - 1);
-    switch (Data[0] % 3) {
+    switch (Data[0] % 4) {
         case 0: {
             TZYNPOPMail Pop(nullptr);
             TZYNMessage* M = Pop.GetMessages()->Add();
@@ -22,6 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             const Int64 Bound = (Data[0] & 0x80) ? 45LL * A->GetEncoded()->GetCount()
                                                  : static_cast<Int64>(Text.size());
             if (A->GetData()->GetSize() > Bound) __builtin_trap();
+            break;
+        }
+        case 3: {
+            const std::pair<TAlgorithm, TAlgorithm> Pairs[] = {
+                {uuencode, uudecode}, {xxencode, xxdecode}, {base64encode, base64decode}};
+            const auto [Encoder, Decoder] = Pairs[Data[0] / 4 % 3];
+            const TUnixCRLF Break = Data[0] & 0x80 ? CRLF : LF;
+            const String Coded = ZYNTransformBytes(Text, "in", Encoder, true, Break, nullptr);
+            if (ZYNTransformBytes(Coded, "in", Decoder, true, Break, nullptr) != Text)
+                __builtin_trap();
             break;
         }
         default: {

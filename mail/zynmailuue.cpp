@@ -1,210 +1,261 @@
 #include "mail/zynmailuue.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
+#include "mail/zynlinecoding.h"
 #include "mail/zynmailconst.h"
 #include "platform/classes/streams.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/strings.h"
+
+using zyncoding::TFamily;
 
 namespace {
 
-enum TFamily { fUU, fXX, fBase64 };
+// The input of a conversion: bytes in memory, or a file read in blocks so that no buffer of the
+// file's size is needed. Pieces and lines handed out stay valid until the next call.
+class TInput {
+public:
+    explicit TInput(std::string_view Bytes)
+        : FData(Bytes.data()), FEnd(Bytes.size()), FLimit(Bytes.size()), FTotal(Bytes.size()) {}
 
-constexpr char UUTable[] = "`!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
-constexpr char XXTable[] = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr char Base64Table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-const char* TableOf(TFamily Family) {
-    switch (Family) {
-        case fUU:
-            return UUTable;
-        case fXX:
-            return XXTable;
-        default:
-            return Base64Table;
+    // At most Size bytes of the stream, the size it had when opened: a file that grows
+    // meanwhile is read as it was, one that shrinks as far as it goes.
+    TInput(THandleStream& Stream, size_t Size)
+        : FStream(&Stream), FCapacity(BlockBytes), FTotal(Size) {
+        Allocate(FCapacity);
     }
-}
 
-// A character's 6-bit value when decoding. A UU character is worth its code less 32 (mod 64),
-// so a blank counts as 0 like the backquote; an XX or base64 character is worth its place in
-// the table, and a character outside the table counts as 0. The base64 pad "=" carries no
-// data and is skipped, so padded base64 from elsewhere decodes to its exact bytes.
-constexpr int SkipChar = -1;
+    // A multiple of both line sizes (45 and 57 bytes): pieces of whole lines this size are read
+    // straight into the buffer.
+    static constexpr size_t BlockBytes = 45 * 57 * 100;
 
-std::array<int, 256> DecodeTable(TFamily Family) {
-    std::array<int, 256> Values{};
-    for (int C = 0; C < 256; ++C) Values[C] = (C - 32) & 63;
-    if (Family == fUU) return Values;
-    Values.fill(0);
-    const char* Table = TableOf(Family);
-    for (int V = 0; V < 64; ++V) Values[static_cast<unsigned char>(Table[V])] = V;
-    if (Family == fBase64) Values['='] = SkipChar;
-    return Values;
-}
+    size_t Total() const { return FTotal; }
+    // Bytes handed out so far.
+    size_t Position() const { return FPassed + FBegin; }
 
-bool IsLineBreak(char C) {
-    return C == '\r' || C == '\n';
-}
+    // The next Count bytes, fewer only at the end of the input. Readable is how many bytes
+    // from the piece's start may be read (at least its size).
+    std::string_view Take(size_t Count, size_t& Readable) {
+        while (FEnd - FBegin < Count && Refill()) {
+        }
+        const size_t N = std::min(Count, FEnd - FBegin);
+        const std::string_view Piece(FData + FBegin, N);
+        Readable = FLimit - FBegin;
+        FBegin += N;
+        return Piece;
+    }
+
+    // The next line without its line break: CR and LF each end a line, so CR LF gives an empty
+    // line besides. False at the end of the input.
+    bool NextLine(std::string_view& Line) {
+        for (;;) {
+            const char* P = FData + FBegin;
+            const size_t Available = FEnd - FBegin;
+            const void* Break = std::memchr(P, '\n', Available);
+            const size_t Span = Break ? static_cast<const char*>(Break) - P : Available;
+            const void* Return = std::memchr(P, '\r', Span);
+            if (Return) Break = Return;
+            if (Break || !Refill()) {
+                if (!Break && Available == 0) return false;
+                const size_t Length = Break ? static_cast<const char*>(Break) - P : Available;
+                Line = std::string_view(P, Length);
+                FBegin += Break ? Length + 1 : Length;
+                return true;
+            }
+        }
+    }
+
+private:
+    // Readable bytes after a block: the vector coders load 16 bytes at a time.
+    static constexpr size_t Slack = 16;
+
+    void Allocate(size_t Capacity) {
+        auto Buffer = std::make_unique<char[]>(Capacity + Slack);
+        if (FEnd > FBegin) std::memcpy(Buffer.get(), FData + FBegin, FEnd - FBegin);
+        FBuffer = std::move(Buffer);
+        FData = FBuffer.get();
+        FCapacity = Capacity;
+        FLimit = Capacity + Slack;
+    }
+
+    // Keeps the bytes not handed out and reads more after them; False when nothing more came.
+    bool Refill() {
+        if (!FStream || FRead >= FTotal) return false;
+        const size_t Kept = FEnd - FBegin;
+        if (Kept == FCapacity) {
+            Allocate(FCapacity * 2);  // a line longer than a block
+        } else {
+            std::memmove(FBuffer.get(), FData + FBegin, Kept);
+        }
+        FPassed += FBegin;
+        FBegin = 0;
+        FEnd = Kept;
+        const size_t Want = std::min(FCapacity - Kept, FTotal - FRead);
+        const Integer Got = FStream->Read(FBuffer.get() + FEnd, static_cast<Integer>(Want));
+        if (Got <= 0) {
+            FTotal = FRead;
+            return false;
+        }
+        FRead += static_cast<size_t>(Got);
+        FEnd += static_cast<size_t>(Got);
+        return true;
+    }
+
+    THandleStream* FStream = nullptr;
+    std::unique_ptr<char[]> FBuffer;
+    size_t FCapacity = 0;
+    const char* FData = nullptr;
+    size_t FBegin = 0, FEnd = 0;  // the bytes not yet handed out
+    size_t FLimit = 0;            // end of the readable bytes
+    size_t FPassed = 0;           // bytes dropped from the buffer's front
+    size_t FRead = 0;             // bytes read from the stream
+    size_t FTotal = 0;
+};
 
 void Report(const TProgressEvent& Progress, size_t Done, size_t Total) {
     if (Progress) Progress(static_cast<Word>(Total == 0 ? 0 : Done * 100 / Total));
 }
 
-String Encode(const String& In, const String& FileName, TFamily Family, bool Framing,
-              const char* LineBreak, const TProgressEvent& Progress) {
-    const char* Table = TableOf(Family);
-    const bool HasLength = Family != fBase64;
-    const size_t LineBytes = HasLength ? 45 : 57;
-    const size_t N = In.size();
-    const size_t BreakLength = std::strlen(LineBreak);
-    const auto* Bytes = reinterpret_cast<const unsigned char*>(In.data());
+char* Put(char* W, std::string_view S) {
+    std::memcpy(W, S.data(), S.size());
+    return W + S.size();
+}
 
-    String Head;
-    if (Framing)
-        Head = Format(HasLength ? "begin %.4d %s" : "begin-base64 %.4d %s",
-                      {ZYNUUFileMode, ExtractFileName(FileName)}) +
-               LineBreak;
-    // The whole text is written into one buffer sized for the longest result.
-    String Out(Head.size() + (N / 3 + 1) * 4 + (N / LineBytes + 2) * (1 + BreakLength) + 8, '\0');
-    char* P = Out.data();
-    auto Put = [&](const char* S, size_t Length) {
-        std::memcpy(P, S, Length);
-        P += Length;
-    };
-    auto Group = [&](size_t I, size_t Count) {
-        const unsigned B1 = Bytes[I], B2 = Count > 1 ? Bytes[I + 1] : 0,
-                       B3 = Count > 2 ? Bytes[I + 2] : 0;
-        *P++ = Table[B1 >> 2];
-        *P++ = Table[((B1 & 3) << 4) | (B2 >> 4)];
-        if (Count > 1) *P++ = Table[((B2 & 15) << 2) | (B3 >> 6)];
-        if (Count > 2) *P++ = Table[B3 & 63];
-    };
+String Encode(TInput& In, const String& FileName, TFamily Family, bool Framing,
+              std::string_view Break, const TProgressEvent& Progress) {
+    const bool HasLength = Family != TFamily::Base64;
+    const size_t LineBytes = zyncoding::LineBytes(Family), N = In.Total();
+    const String Head = Framing ? Format(HasLength ? "begin %.4d %s" : "begin-base64 %.4d %s",
+                                         {ZYNUUFileMode, ExtractFileName(FileName)}) +
+                                      String(Break)
+                                : String();
+    // Room for every full line, the last one, the line of length 0 and the closing line.
+    const size_t LineChars = (HasLength ? 1 : 0) + LineBytes / 3 * 4 + Break.size();
+    String Out = LargeString(Head.size() + (N / LineBytes + 3) * LineChars + 8);
+    char* W = Put(Out.data(), Head);
 
     Report(Progress, 0, N);
-    Put(Head.data(), Head.size());
-    size_t I = 0;
-    for (; N - I >= LineBytes; I += LineBytes) {
-        if (HasLength) *P++ = Table[LineBytes];
-        for (size_t G = I; G < I + LineBytes; G += 3) {
-            const unsigned B1 = Bytes[G], B2 = Bytes[G + 1], B3 = Bytes[G + 2];
-            P[0] = Table[B1 >> 2];
-            P[1] = Table[((B1 & 3) << 4) | (B2 >> 4)];
-            P[2] = Table[((B2 & 15) << 2) | (B3 >> 6)];
-            P[3] = Table[B3 & 63];
-            P += 4;
+    constexpr size_t PieceBytes = TInput::BlockBytes;
+    std::string_view Piece;
+    size_t Readable = 0, I = 0;
+    do {
+        Piece = In.Take(PieceBytes, Readable);
+        const auto* P = reinterpret_cast<const unsigned char*>(Piece.data());
+        const size_t Before = In.Position() - Piece.size();
+        for (I = 0; Piece.size() - I >= LineBytes; I += LineBytes) {
+            W = Put(zyncoding::EncodeLine(Family, P + I, LineBytes, Readable - I, W), Break);
+            if (Progress) Report(Progress, Before + I + LineBytes, N);
         }
-        Report(Progress, I + LineBytes, N);
-        Put(LineBreak, BreakLength);
-    }
-    if (HasLength) *P++ = Table[N - I];
-    for (; I < N; I += 3) Group(I, std::min<size_t>(3, N - I));
-    Put(LineBreak, BreakLength);
-    if (Framing) Put("end", 3);
-    Put(LineBreak, BreakLength);
-    Out.resize(static_cast<size_t>(P - Out.data()));
-    return Out;
-}
-
-// The output file name a framed input names: the input's folder and the name on the "begin"
-// line. Empty when the framing line is missing; P is left at the first data line.
-String ReadFraming(const String& In, const String& FileName, TFamily Family, size_t& P) {
-    const String Prefix = Family == fBase64 ? "begin-base64 " : "begin ";
-    size_t Found = In.find(Prefix);
-    if (Found == String::npos) {
-        P = In.size();
-        return String();
-    }
-    P = Found + Prefix.size();
-    while (P < In.size() && In[P] != ' ' && !IsLineBreak(In[P])) ++P;  // the mode digits
-    if (P < In.size() && In[P] == ' ') ++P;
-    String Name;
-    for (; P < In.size() && !IsLineBreak(In[P]); ++P)
-        if (In[P] != '"') Name += In[P];
-    if (P < In.size() && In[P] == '\r') ++P;
-    if (P < In.size() && In[P] == '\n') ++P;
-    return ExtractFilePath(FileName) + Name;
-}
-
-String Decode(const String& In, const String& FileName, TFamily Family, bool Framing,
-              const TProgressEvent& Progress) {
-    size_t P = 0;
-    const String OutputName = Framing ? ReadFraming(In, FileName, Family, P) : String();
-    if (OutputName.empty()) throw EUUCode(sZYNOutputFileNameEmpty);
-
-    static const std::array<int, 256> Tables[] = {DecodeTable(fUU), DecodeTable(fXX),
-                                                  DecodeTable(fBase64)};
-    const std::array<int, 256>& Values = Tables[Family];
-    const size_t N = In.size();
-    // Every group of up to four characters gives at most three bytes, so the result never
-    // outgrows three quarters of the input: it is written in place and cut to size at the end.
-    String Out(N / 4 * 3 + 3, '\0');
-    char* W = Out.data();
-    while (P < N) {
-        if (In.compare(P, 3, "end") == 0) break;
-        Report(Progress, P, N);
-        // The length character is not needed: the characters present give the byte count. An
-        // empty line has none, and the next line must not lose its first character to it.
-        if (Family != fBase64 && !IsLineBreak(In[P])) ++P;
-        while (P < N && !IsLineBreak(In[P])) {
-            unsigned Group[4] = {0, 0, 0, 0};
-            int Count = 0;
-            for (; Count < 4 && P < N && !IsLineBreak(In[P]); ++P) {
-                const int V = Values[static_cast<unsigned char>(In[P])];
-                if (V != SkipChar) Group[Count++] = static_cast<unsigned>(V);
-            }
-            if (Count > 1) {
-                W[0] = static_cast<char>((Group[0] << 2) | (Group[1] >> 4));
-                W[1] = static_cast<char>((Group[1] << 4) | (Group[2] >> 2));
-                W[2] = static_cast<char>((Group[2] << 6) | Group[3]);
-                W += Count - 1;
-            }
-        }
-        while (P < N && IsLineBreak(In[P])) ++P;
-    }
+    } while (Piece.size() == PieceBytes);
+    // The last, partial line; UU and XX end with a line of length 0 (a full last line is
+    // followed by it too), the "begin-base64" format with its "====" line.
+    const auto* Rest = reinterpret_cast<const unsigned char*>(Piece.data()) + I;
+    if (I < Piece.size())
+        W = Put(zyncoding::EncodeLine(Family, Rest, Piece.size() - I, 0, W), Break);
+    if (HasLength) W = Put(zyncoding::EncodeLine(Family, Rest, 0, 0, W), Break);
+    if (Framing) W = Put(W, HasLength ? "end" : "====");
+    W = Put(W, Break);
     Out.resize(static_cast<size_t>(W - Out.data()));
     return Out;
 }
 
-String ReadWholeFile(const String& FileName) {
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyNone);
-    // The buffer is sized from the opened file, so a file that changes size after it was
-    // looked up can never overrun it.
-    String Data(static_cast<size_t>(Stream.GetSize()), '\0');
-    if (!Data.empty()) Data.resize(static_cast<size_t>(Stream.Read(Data.data(), Length(Data))));
-    return Data;
+// The output file name a "begin" line names: the input's folder and the name after the mode.
+// Empty when no line holds the prefix; In is then used up, else left at the next line.
+String ReadFraming(TInput& In, const String& FileName, TFamily Family) {
+    const std::string_view Prefix = Family == TFamily::Base64 ? "begin-base64 " : "begin ";
+    std::string_view Line;
+    while (In.NextLine(Line)) {
+        const size_t Found = Line.find(Prefix);
+        if (Found == std::string_view::npos) continue;
+        Line.remove_prefix(Found + Prefix.size());
+        const size_t Blank = Line.find(' ');  // after the mode digits
+        Line.remove_prefix(Blank == std::string_view::npos ? Line.size() : Blank + 1);
+        String Name;
+        for (char C : Line)
+            if (C != '"') Name += C;
+        return ExtractFilePath(FileName) + Name;
+    }
+    return String();
+}
+
+String Decode(TInput& In, const String& FileName, TFamily Family, bool Framing,
+              const TProgressEvent& Progress) {
+    const String OutputName = Framing ? ReadFraming(In, FileName, Family) : String();
+    if (OutputName.empty()) throw EUUCode(sZYNOutputFileNameEmpty);
+
+    // Four characters give at most three bytes, so the result never outgrows three quarters of
+    // the input: it is written in place and cut to size at the end.
+    const size_t N = In.Total();
+    String Out = LargeString(N / 4 * 3 + 3 + zyncoding::DecodeSlack);
+    auto* W = reinterpret_cast<unsigned char*>(Out.data());
+    zyncoding::TBase64Decoder Base64;
+    bool Invalid = false;  // characters outside the alphabet count as the coder says
+    std::string_view Line;
+    while (In.NextLine(Line)) {
+        if (Line.empty()) continue;
+        if (zyncoding::IsEndLine(Family, Line)) break;
+        Report(Progress, In.Position() - Line.size(), N);
+        if (Family == TFamily::Base64)
+            W = Base64.Decode(Line, W);
+        else
+            W += zyncoding::DecodeLengthLine(Family, Line, W, Invalid);
+    }
+    W = Base64.Finish(W);
+    Out.resize(static_cast<size_t>(W - reinterpret_cast<unsigned char*>(Out.data())));
+    return Out;
+}
+
+String Copy(TInput& In) {
+    String Out = LargeString(In.Total());
+    size_t Done = 0, Readable;
+    for (std::string_view Piece; !(Piece = In.Take(1 << 16, Readable)).empty();
+         Done += Piece.size())
+        std::memcpy(Out.data() + Done, Piece.data(), Piece.size());
+    Out.resize(Done);
+    return Out;
+}
+
+String Transform(TInput& In, const String& FileName, TAlgorithm Algorithm, bool Framing,
+                 TUnixCRLF LineBreak, const TProgressEvent& Progress) {
+    const std::string_view Break = LineBreak == CRLF ? "\r\n" : "\n";
+    switch (Algorithm) {
+        case uuencode:
+            return Encode(In, FileName, TFamily::UU, Framing, Break, Progress);
+        case xxencode:
+            return Encode(In, FileName, TFamily::XX, Framing, Break, Progress);
+        case base64encode:
+            return Encode(In, FileName, TFamily::Base64, Framing, Break, Progress);
+        case uudecode:
+            return Decode(In, FileName, TFamily::UU, Framing, Progress);
+        case xxdecode:
+            return Decode(In, FileName, TFamily::XX, Framing, Progress);
+        case base64decode:
+            return Decode(In, FileName, TFamily::Base64, Framing, Progress);
+        case filecopy:
+            break;
+    }
+    return Copy(In);
 }
 
 }  // namespace
 
 String ZYNTransformBytes(const String& Input, const String& FileName, TAlgorithm Algorithm,
                          bool Framing, TUnixCRLF LineBreak, const TProgressEvent& Progress) {
-    const char* Break = LineBreak == CRLF ? "\r\n" : "\n";
-    switch (Algorithm) {
-        case uuencode:
-            return Encode(Input, FileName, fUU, Framing, Break, Progress);
-        case xxencode:
-            return Encode(Input, FileName, fXX, Framing, Break, Progress);
-        case base64encode:
-            return Encode(Input, FileName, fBase64, Framing, Break, Progress);
-        case uudecode:
-            return Decode(Input, FileName, fUU, Framing, Progress);
-        case xxdecode:
-            return Decode(Input, FileName, fXX, Framing, Progress);
-        case base64decode:
-            return Decode(Input, FileName, fBase64, Framing, Progress);
-        case filecopy:
-            break;
-    }
-    return Input;
+    TInput In(Input);
+    return Transform(In, FileName, Algorithm, Framing, LineBreak, Progress);
 }
 
 void ZYNTransformCode(const String& InputFileName, TAlgorithm Algorithm, bool Framing,
                       TUnixCRLF LineBreak, const TProgressEvent& Progress, TStringList* Output) {
     if (InputFileName.empty()) throw EUUCode(sZYNInputFileNameEmpty);
-    const String Result = ZYNTransformBytes(ReadWholeFile(InputFileName), InputFileName, Algorithm,
-                                            Framing, LineBreak, Progress);
-    if (Output) Output->Add(Result);
+    TFileStream Stream(InputFileName, fmOpenRead | fmShareDenyNone);
+    TInput In(Stream, static_cast<size_t>(Stream.GetSize()));
+    String Result = Transform(In, InputFileName, Algorithm, Framing, LineBreak, Progress);
+    if (Output) Output->Add(std::move(Result));
     if (Progress) Progress(100);
 }

@@ -1,8 +1,10 @@
 #include "mail/zyntiemails.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "mail/zynlinecoding.h"
 #include "platform/classes/published.h"
 #include "platform/classes/registry.h"
 #include "platform/rtl/datetime.h"
@@ -74,22 +76,16 @@ String RandomLetters(Integer Count) {
 constexpr char Base64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// The value of a base64 character: 0..63, 64 for the pad "=", -1 for anything else.
-int Base64Value(unsigned char C) {
-    if (C >= 'A' && C <= 'Z') return C - 'A';
-    if (C >= 'a' && C <= 'z') return C - 'a' + 26;
-    if (C >= '0' && C <= '9') return C - '0' + 52;
-    if (C == '+') return 62;
-    if (C == '/') return 63;
-    if (C == '=') return 64;
-    return -1;
+// Room for the bytes of Chars more base64 or UU characters after the first Used bytes of Out
+// (which grows as needed); the decoders write there.
+unsigned char* DecodeRoom(String& Out, size_t Used, size_t Chars) {
+    const size_t Need = Used + Chars / 4 * 3 + 3 + zyncoding::DecodeSlack;
+    if (Out.size() < Need) Out.resize(std::max(Out.size() * 2, Need));
+    return reinterpret_cast<unsigned char*>(Out.data()) + Used;
 }
 
-// The value of a UU character, or -1 when the character has none.
-int UUValue(unsigned char C) {
-    if (C == '`' || C == ' ') return 0;
-    if (C >= 33 && C <= 95) return C - 32;
-    return -1;
+unsigned char* BytesOf(String& Out) {
+    return reinterpret_cast<unsigned char*>(Out.data());
 }
 
 bool POP3ChunkComplete(const String& Chunk) {
@@ -1274,37 +1270,19 @@ void TZYNPOPMail::Base64Decode(TZYNAttachment* Attachment) {
     if (FOnDecodeStart) FOnDecodeStart(this, Attachment->GetFileName(), Count);
     auto Data = std::make_unique<TMemoryStream>();
     String Out;
-    Out.reserve(static_cast<size_t>(Count) * 57 + 3);  // a full line holds 57 bytes
-    int Group[4];
-    int Filled = 0;
+    size_t Used = 0;
+    zyncoding::TBase64Decoder Decoder;
     TProgressGate Gate(ProgressStep());
-    // A group with a pad in its first two places carries no byte; one cut short at the end of
-    // the data gives the bytes its characters hold.
-    auto Flush = [&](int Values) {
-        if (Values < 2 || Group[0] == 64 || Group[1] == 64) return;
-        Out += static_cast<char>((Group[0] << 2) | (Group[1] >> 4));
-        if (Values < 3 || Group[2] == 64) return;
-        Out += static_cast<char>(((Group[1] & 15) << 4) | (Group[2] >> 2));
-        if (Values < 4 || Group[3] == 64) return;
-        Out += static_cast<char>(((Group[2] & 3) << 6) | Group[3]);
-    };
     for (Integer L = 0; L < Count; ++L) {
-        for (unsigned char C : Lines->Get(L)) {
-            const int V = Base64Value(C);
-            if (V < 0) continue;  // blanks and other characters outside the alphabet
-            Group[Filled++] = V;
-            if (Filled == 4) {
-                Flush(4);
-                Filled = 0;
-            }
-        }
+        const String Line = Lines->Get(L);
+        Used = Decoder.Decode(Line, DecodeRoom(Out, Used, Line.size())) - BytesOf(Out);
         const Integer Percent = RoundPercent(L * 100.0 / Count);
         if (Gate.Due(Percent) && FOnDecodeProgress)
             FOnDecodeProgress(this, static_cast<Word>(Percent), FItemIndex);
         Application->ProcessMessages();
     }
-    Flush(Filled);
-    Data->Write(Out.data(), Length(Out));
+    Used = Decoder.Finish(DecodeRoom(Out, Used, 4)) - BytesOf(Out);
+    Data->Write(Out.data(), static_cast<Integer>(Used));
     Data->SetPosition(0);
     Attachment->SetData(std::move(Data));
     FDecodePercent = Gate.Last;
@@ -1320,31 +1298,15 @@ void TZYNPOPMail::UUDecode(TZYNAttachment* Attachment) {
     try {
         for (Integer L = 1; L < Count; ++L) {
             const String Line = Lines->Get(L);
-            if (Line == "end" || Line == "`") break;
+            if (zyncoding::IsEndLine(zyncoding::TFamily::UU, Line) || Line == "`") break;
             bool Invalid = false;
-            auto Value = [&](unsigned char C) {
-                const int V = UUValue(C);
-                if (V >= 0) return V;
-                Invalid = true;
-                return 0;
-            };
-            // The count can claim more than a line holds: never more than the 45 bytes a line
-            // can carry.
-            const int N = Line.empty() ? 0 : std::min(Value(Line[0]), 45);
-            unsigned char Bytes[45] = {};
-            const size_t Chars = std::min<size_t>(60, Line.size() > 0 ? Line.size() - 1 : 0);
-            unsigned Bits = 0, Have = 0;
-            size_t Out = 0;
-            for (size_t C = 0; C < Chars && Out < 45; ++C) {
-                Bits = (Bits << 6) | static_cast<unsigned>(Value(Line[C + 1]));
-                Have += 6;
-                if (Have >= 8) {
-                    Have -= 8;
-                    Bytes[Out++] = static_cast<unsigned char>(Bits >> Have);
-                }
-            }
+            // The length character and at most 60 more: a line never gives more than 45 bytes,
+            // nor more than its count or its characters carry.
+            unsigned char Bytes[45 + zyncoding::DecodeSlack];
+            const size_t N = zyncoding::DecodeLengthLine(
+                zyncoding::TFamily::UU, std::string_view(Line).substr(0, 61), Bytes, Invalid);
             if (Invalid) HandleServerResponse("-ERR", sZYNInvalidMessageFormat, true);
-            Data->Write(Bytes, N);
+            Data->Write(Bytes, static_cast<Integer>(N));
             const Integer Percent = RoundPercent(L * 100.0 / Count);
             if (Gate.Due(Percent) && FOnDecodeProgress)
                 FOnDecodeProgress(this, static_cast<Word>(Percent), FItemIndex);

@@ -342,13 +342,21 @@ Integer TStringList::Add(const String& S) {
     return AddObject(S, nullptr);
 }
 
+Integer TStringList::Add(String&& S) {
+    return AddItem(std::move(S), nullptr);
+}
+
 Integer TStringList::AddObject(const String& S, TObject* AObject) {
+    return AddItem(S, AObject);
+}
+
+Integer TStringList::AddItem(String S, TObject* AObject) {
     Integer Result = GetCount();
     if (FSorted && Find(S, Result)) {
         if (FDuplicates == dupIgnore) return Result;
         if (FDuplicates == dupError) Error(SDuplicateString, 0);
     }
-    InsertItem(Result, S, AObject);
+    InsertItem(Result, std::move(S), AObject);
     return Result;
 }
 
@@ -362,9 +370,9 @@ void TStringList::InsertObject(Integer Index, const String& S, TObject* AObject)
     InsertItem(Index, S, AObject);
 }
 
-void TStringList::InsertItem(Integer Index, const String& S, TObject* AObject) {
+void TStringList::InsertItem(Integer Index, String S, TObject* AObject) {
     Changing();
-    FList.insert(FList.begin() + Index, TStringItem{S, AObject});
+    FList.insert(FList.begin() + Index, TStringItem{std::move(S), AObject});
     Changed();
 }
 

@@ -121,6 +121,8 @@ public:
     void Put(Integer Index, const String& S) override;
     void PutObject(Integer Index, TObject* AObject) override;
     Integer Add(const String& S) override;
+    // Takes S's text over instead of copying it: a text of many MiB is not copied again.
+    Integer Add(String&& S);
     Integer AddObject(const String& S, TObject* AObject) override;
     void Insert(Integer Index, const String& S) override;
     void InsertObject(Integer Index, const String& S, TObject* AObject) override;
@@ -157,13 +159,14 @@ protected:
     virtual void Changing();
     Integer CompareStrings(const String& S1, const String& S2) const override;
     void SetUpdateState(bool Updating) override;
-    virtual void InsertItem(Integer Index, const String& S, TObject* AObject);
+    virtual void InsertItem(Integer Index, String S, TObject* AObject);
 
 private:
     struct TStringItem {
         String FString;
         TObject* FObject;
     };
+    Integer AddItem(String S, TObject* AObject);
     static Integer CompareItems(TStringList* List, Integer Index1, Integer Index2);
     void ExchangeItems(Integer Index1, Integer Index2);
     void SortItems(TStringListSortCompare Compare);

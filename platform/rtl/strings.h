@@ -134,3 +134,7 @@ bool AnsiContainsStr(const String& Text, const String& SubText);
 bool AnsiContainsText(const String& Text, const String& SubText);
 String AnsiReplaceStr(const String& Text, const String& FromText, const String& ToText);
 String AnsiReplaceText(const String& Text, const String& FromText, const String& ToText);
+
+// A string of Size zero bytes whose memory the kernel may back with large pages: a result of
+// many MiB written once otherwise spends most of its time in page faults.
+String LargeString(size_t Size);

@@ -31,17 +31,52 @@ TEST(UUCodeTest, FullUULineIsFollowedByAnEmptyLengthLine) {
 TEST(UUCodeTest, KnownTextsOfTheThreeFamilies) {
     const String Dir = mailtest::ScratchDir("uu");
     const String Cat = mailtest::WriteFile(Dir + "/cat.txt", "Cat");
-    EXPECT_EQ(Transform(Cat, uuencode, false, LF), "#0V%T\n\n");
-    EXPECT_EQ(Transform(Cat, xxencode, false, LF), "1Eq3o\n\n");
+    // A partial last line is followed by the line of length 0, framed or not.
+    EXPECT_EQ(Transform(Cat, uuencode, false, LF), "#0V%T\n`\n\n");
+    EXPECT_EQ(Transform(Cat, xxencode, false, LF), "1Eq3o\n+\n\n");
+    EXPECT_EQ(Transform(Cat, uuencode, true, LF), "begin 0644 cat.txt\n#0V%T\n`\nend\n");
     EXPECT_EQ(Transform(Cat, base64encode, false, LF), "Q2F0\n\n");
-    EXPECT_EQ(Transform(Cat, base64encode, true, LF), "begin-base64 0644 cat.txt\nQ2F0\nend\n");
+    // Framed base64 is the "begin-base64" format: it ends with "====".
+    EXPECT_EQ(Transform(Cat, base64encode, true, LF), "begin-base64 0644 cat.txt\nQ2F0\n====\n");
     EXPECT_EQ(Transform(Cat, filecopy), "Cat");
-    // One byte gives two characters and no padding.
+    // A last group of one or two bytes is filled up to four characters.
+    const String Ca = mailtest::WriteFile(Dir + "/ca", "Ca");
+    EXPECT_EQ(Transform(Ca, uuencode, false, LF), "\"0V$`\n`\n\n");
+    EXPECT_EQ(Transform(Ca, xxencode, false, LF), "0Eq2+\n+\n\n");
     const String One = mailtest::WriteFile(Dir + "/one", "\x01");
-    EXPECT_EQ(Transform(One, base64encode, false), "AQ\r\n\r\n");
-    // An empty file still has its (empty) last line.
+    EXPECT_EQ(Transform(One, base64encode, false), "AQ==\r\n\r\n");
+    // An empty file: the line of length 0 alone; no data line at all in base64.
     const String Empty = mailtest::WriteFile(Dir + "/empty", "");
     EXPECT_EQ(Transform(Empty, xxencode, true, LF), "begin 0644 empty\n+\nend\n");
+    EXPECT_EQ(Transform(Empty, base64encode, true, LF), "begin-base64 0644 empty\n====\n");
+}
+
+TEST(UUCodeTest, DecodersHonourLengthsAndTheEndLine) {
+    const String Dir = mailtest::ScratchDir("uu");
+    struct Case {
+        const char* Name;
+        TAlgorithm Decoder;
+        String Text;
+        String Bytes;
+    } Cases[] = {
+        // The last group padded as other encoders write it: the length says 2 and 1 bytes.
+        {"padded UU group", uudecode, "begin 644 x\n\"0V$`\n`\nend\n", "Ca"},
+        {"padded XX group", xxdecode, "begin 644 x\n-Eq++\n+\nend\n", "C"},
+        // A length that claims more than the characters carry gives what they carry.
+        {"short UU line", uudecode, "begin 644 x\nM0V%T\nend\n", "Cat"},
+        // Data lines that begin with "end" are data; "end" with trailing blanks ends.
+        {"base64 line starting with end", base64decode,
+         "begin-base64 644 x\nendx\nQQ==\nend  \nQUJD\n", "zwqA"},
+        {"XX line starting with end", xxdecode, "begin 644 x\nendx\nend\t\n-Eq++\n", "\xce\x9f"},
+        // "====" closes base64 only; a pad closes its group, so joined groups decode apart.
+        {"base64 pads", base64decode, "begin-base64 644 x\nQQ==QUI=\n====\nQUJD\n", "AAB"},
+        // The old form: "end" right after a partial last line.
+        {"old UU form", uudecode, "begin 644 x\n#0V%T\nend\n", "Cat"},
+    };
+    for (const Case& C : Cases) {
+        const String File = mailtest::WriteFile(Dir + "/in.txt", C.Text);
+        EXPECT_EQ(Transform(File, C.Decoder), C.Bytes) << C.Name;
+    }
 }
 
 TEST(UUCodeTest, EveryFamilyRoundTripsAtLineBoundaries) {
