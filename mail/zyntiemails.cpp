@@ -92,6 +92,20 @@ int UUValue(unsigned char C) {
     return -1;
 }
 
+// The recipients of SendTo ("a@x; b@y"), cut at every ";", each trimmed and in angle
+// brackets. An address with blanks around it is refused by strict servers and unreadable in
+// the header, so every piece is trimmed, the last one included.
+std::vector<String> RecipientPieces(const String& SendTo) {
+    std::vector<String> Pieces;
+    String Rest = OneLine(SendTo);
+    for (Integer P = Pos(";", Rest); P > 0; P = Pos(";", Rest)) {
+        Pieces.push_back("<" + Trim(Copy(Rest, 1, P - 1)) + ">");
+        Rest = Copy(Rest, P + 1, Length(Rest));
+    }
+    Pieces.push_back("<" + Trim(Rest) + ">");
+    return Pieces;
+}
+
 bool POP3ChunkComplete(const String& Chunk) {
     return Chunk.find("\r\n") != String::npos;
 }
@@ -517,28 +531,13 @@ bool TZYNSMTPMail::Expect(const char* Code) {
 }
 
 bool TZYNSMTPMail::SendRecipients(const String& SendTo) {
-    // Every piece between ";" trimmed in angle brackets; the rest after the last ";" as it is.
-    String Rest = Trim(SendTo);
-    String Joined;
-    for (Integer P = Pos(";", Rest); P > 0; P = Pos(";", Rest)) {
-        Joined += "<" + Trim(Copy(Rest, 1, P - 1)) + ">,";
-        Rest = Copy(Rest, P + 1, Length(Rest));
-    }
-    Joined += "<" + Rest + ">";
-
-    std::vector<String> Pieces;
-    for (Integer P = Pos(",", Joined); P > 0; P = Pos(",", Joined)) {
-        Pieces.push_back(Copy(Joined, 1, P - 1));
-        Joined = Copy(Joined, P + 1, Length(Joined));
-    }
+    std::vector<String> Pieces = RecipientPieces(Trim(SendTo));
     // The last piece counts only when it is an address; otherwise the one before it is sent
     // again in its place.
-    if (Pos("@", Joined) > 0 || Pieces.empty())
-        Pieces.push_back(Joined);
-    else
-        Pieces.push_back(Pieces.back());
+    if (Pieces.size() > 1 && Pos("@", Pieces.back()) == 0)
+        Pieces.back() = Pieces[Pieces.size() - 2];
     for (const String& Piece : Pieces) {
-        SendSocketText("RCPT TO:" + OneLine(Piece) + "\r\n");
+        SendSocketText("RCPT TO:" + Piece + "\r\n");
         GetSocketText();
         if (!Expect("250")) return false;
     }
@@ -675,12 +674,10 @@ std::unique_ptr<TStringList> TZYNSMTPMail::InitializeMessage(TZYNMessage* Messag
     }
     if (!Message->GetReplyTo().empty()) Headers.Add("Reply-To: " + OneLine(Message->GetReplyTo()));
     Headers.Add("X-Mailer: " + OneLine(Application->GetTitle()) + " - [" + ClassName() + "]");
-    String To = OneLine(Message->GetSendTo()), Recipients;
-    for (Integer P = Pos(";", To); P > 0; P = Pos(";", To)) {
-        Recipients += "<" + Copy(To, 1, P - 1) + ">,";
-        To = Copy(To, P + 1, Length(To));
-    }
-    Headers.Add("TO: " + Recipients + "<" + To + ">");
+    String To;
+    for (const String& Piece : RecipientPieces(Message->GetSendTo()))
+        To += (To.empty() ? "" : ",") + Piece;
+    Headers.Add("TO: " + To);
     Headers.Add("Subject: " + OneLine(Message->GetSubject()));
     Headers.Add("MIME-Version: 1.0");
 
@@ -693,7 +690,7 @@ std::unique_ptr<TStringList> TZYNSMTPMail::InitializeMessage(TZYNMessage* Messag
         const String Separator = "--" + Bound;
         Headers.Add("Content-type: multipart/mixed; boundary=\"" + Bound + "\"");
         Body->Insert(0, Separator);
-        Body->Insert(1, "Content-type: Text/Plain; charset: ISO-8859-1");
+        Body->Insert(1, "Content-type: Text/Plain; charset=ISO-8859-1");
         Body->Insert(2, "Content-Transfer-Encoding: 8bit");
         Body->Insert(3, "");
         for (Integer I = 0; I < Attachments->GetCount(); ++I) {
