@@ -24,6 +24,8 @@ constexpr Integer ReadPiece = 1024;
 constexpr size_t MaxReply = 64 * 1024;
 // The longest stretch between two turns of the message queue while the session waits.
 constexpr Integer WaitSlice = 50;
+// What ends a session whose account an event handler freed while it ran.
+constexpr const char* AccountFreedText = "The account of the session was freed";
 
 Integer RoundPercent(double Value) {
     return static_cast<Integer>(std::nearbyint(Value));
@@ -303,6 +305,12 @@ void TZYNMailHost::HandleServerResponse(const String& Status, const String& MsgT
     if (FOnServerResponse) FOnServerResponse(this, Status, MsgText, IsError);
 }
 
+TZYNMailAccount* TZYNMailHost::SessionAccount() const {
+    TZYNMailAccount* Account = FAccount.Get();
+    if (!Account) throw Exception(AccountFreedText);
+    return Account;
+}
+
 bool TZYNMailHost::HasConnection() const {
     return FSocket && FSocket->GetActive() && FStream;
 }
@@ -447,7 +455,7 @@ bool TZYNMailHost::RunSession(const String& Host, Integer Port, const std::funct
         FSocket->SetOnError([this](TObject* S, TCustomWinSocket* W, TErrorEvent, Integer& Code) {
             SocketError(S, W, Code);
         });
-        Connect(Host, Port, FAccount->GetTimeOut());
+        Connect(Host, Port, SessionAccount()->GetTimeOut());
         Work();
         Disconnect();
     } catch (...) {
@@ -603,7 +611,8 @@ bool TZYNSMTPMail::Execute() {
                 return false;
             }
             FAccount = Account;
-            Result = TZYNMailHost::Execute();
+            Result = TZYNMailHost::Execute() && FAccount;  // OnExecute may free the account
+            if (!Result) break;
             const bool SessionOK =
                 RunSession(Account->GetSMTPServer(), Account->GetSMTPPort(), [this] {
                     for (Integer M = 0; M < GetMessages()->GetCount(); ++M)
@@ -822,10 +831,10 @@ void TZYNPOPMail::Connect(const String& Host, Integer Port, Integer TimeOut) {
 
 bool TZYNPOPMail::Login() {
     if (!FConnected) throw Exception(sZYNUserNotConnected);
-    SendSocketText("USER " + OneLine(FAccount->GetUsername()) + "\r\n");
+    SendSocketText("USER " + OneLine(SessionAccount()->GetUsername()) + "\r\n");
     GetSocketText();
     if (!FLastWasError) {
-        SendSocketText("PASS " + OneLine(FAccount->GetPassword()) + "\r\n");
+        SendSocketText("PASS " + OneLine(SessionAccount()->GetPassword()) + "\r\n");
         GetSocketText();
         if (!FLastWasError) {
             FSessionState = Transaction;
@@ -854,8 +863,8 @@ Integer TZYNPOPMail::RetrieveMessages() {
     Integer Handled = 0;
     for (Integer I = 1; I <= Count; ++I) {
         if (FDeletedNumbers->IndexOf(IntToStr(I)) >= 0) continue;
-        RetrieveMessage(static_cast<Word>(I), FAccount->GetHeaderOnly());
-        if (FAccount->GetDeleteOffServer()) DeleteMessage(static_cast<Word>(I));
+        RetrieveMessage(static_cast<Word>(I), SessionAccount()->GetHeaderOnly());
+        if (SessionAccount()->GetDeleteOffServer()) DeleteMessage(static_cast<Word>(I));
         if (FAborted) break;
         ++Handled;
     }
@@ -932,17 +941,19 @@ bool TZYNPOPMail::Execute() {
         return false;
     }
     bool Result = false;
-    TZYNMailAccounts* Accounts = GetAccountInfo()->GetAccounts();
-    for (Integer I = 0; I < Accounts->GetCount(); ++I) {
-        FAccount = Accounts->GetZYNMailAccount(I);
-        Result = TZYNMailHost::Execute();
-        const bool SessionOK =
-            RunSession(FAccount->GetPop3Server(), FAccount->GetPop3Port(), [this] {
-                if (Login()) {
-                    Init();
-                    RetrieveMessages();
-                }
-            });
+    // The holder is asked again for each account: an event handler may free it (or some of
+    // its accounts) during a session.
+    for (Integer I = 0; GetAccountInfo() && I < GetAccountInfo()->GetAccounts()->GetCount(); ++I) {
+        TZYNMailAccount* Account = GetAccountInfo()->GetAccounts()->GetZYNMailAccount(I);
+        FAccount = Account;
+        Result = TZYNMailHost::Execute() && FAccount;  // OnExecute may free the account
+        if (!Result) break;
+        const bool SessionOK = RunSession(Account->GetPop3Server(), Account->GetPop3Port(), [this] {
+            if (Login()) {
+                Init();
+                RetrieveMessages();
+            }
+        });
         Result = Result && SessionOK;
     }
     return Result;
@@ -951,12 +962,14 @@ bool TZYNPOPMail::Execute() {
 bool TZYNPOPMail::DownloadMessage(Integer Index) {
     if (Index >= GetMessages()->GetCount() || Index < 0) return false;
     TZYNMessage* Old = GetMessages()->GetZYNMessage(Index);
-    if (!Old->GetAccount()) return false;
-    FAccount = Old->GetAccount();
+    // A message whose account was freed has no server to come from.
+    TZYNMailAccount* Account = Old->GetAccount();
+    if (!Account) return false;
+    FAccount = Account;
     const Word Number = Old->GetNumber();
     const String ID = Old->GetMessageID();
     bool Replaced = false;
-    RunSession(FAccount->GetPop3Server(), FAccount->GetPop3Port(), [&] {
+    RunSession(Account->GetPop3Server(), Account->GetPop3Port(), [&] {
         if (!Login()) return;
         Init();
         // The full copy has the identifier of the header-only one: it must not be taken for
@@ -979,11 +992,11 @@ bool TZYNPOPMail::DownloadMessage(Integer Index) {
 void TZYNPOPMail::EraseMessage(Integer Index) {
     if (Index >= GetMessages()->GetCount() || Index < 0) return;
     TZYNMessage* Target = GetMessages()->GetZYNMessage(Index);
-    TZYNMailAccount* Account = Target->GetAccount();
+    const TZYNAccountLink Account = Target->GetAccount();
     if (!Account) return;
     FAccount = Account;
     const Word Number = Target->GetNumber();
-    RunSession(FAccount->GetPop3Server(), FAccount->GetPop3Port(), [&] {
+    RunSession(Account->GetPop3Server(), Account->GetPop3Port(), [&] {
         if (!Login()) return;
         Init();
         DeleteMessage(Number);
@@ -991,7 +1004,7 @@ void TZYNPOPMail::EraseMessage(Integer Index) {
         GetMessages()->Delete(Index);
         for (Integer I = 0; I < GetMessages()->GetCount(); ++I) {
             TZYNMessage* M = GetMessages()->GetZYNMessage(I);
-            if (M->GetAccount() == Account && M->GetNumber() > Number)
+            if (Account && M->GetAccount() == Account.Get() && M->GetNumber() > Number)
                 M->SetNumber(static_cast<Word>(M->GetNumber() - 1));
         }
     });
@@ -1062,7 +1075,7 @@ String ParameterValue(const String& Text) {
 
 void TZYNPOPMail::ParseMessage(TStrings* Lines, Word Number) {
     TZYNMessage* Message = GetMessages()->Add();
-    Message->SetAccount(FAccount);
+    Message->SetAccount(FAccount.Get());
     Message->SetNumber(Number);
 
     TStringList Headers, Body;

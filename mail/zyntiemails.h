@@ -122,10 +122,11 @@ public:
     void SetDate(const String& Value) { FDate = Value; }
     TZYNMailHost* GetMailHost() const { return FMailHost; }
     TStringList* GetSpare() const { return FSpare.get(); }
-    // The number of the message on the POP3 server and the account it came from.
+    // The number of the message on the POP3 server and the account it came from (nullptr once
+    // that account is freed).
     Word GetNumber() const { return FNumber; }
     void SetNumber(Word Value) { FNumber = Value; }
-    TZYNMailAccount* GetAccount() const { return FAccount; }
+    TZYNMailAccount* GetAccount() const { return FAccount.Get(); }
     void SetAccount(TZYNMailAccount* Value) { FAccount = Value; }
 
 private:
@@ -142,7 +143,7 @@ private:
     TZYNMailHost* FMailHost = nullptr;
     std::unique_ptr<TStringList> FSpare;
     Word FNumber = 0;
-    TZYNMailAccount* FAccount = nullptr;
+    TZYNAccountLink FAccount;
 };
 
 class TZYNMessages : public TZYNMailCollection {
@@ -180,7 +181,8 @@ public:
     void SetMessages(TZYNMessages* Value) { FMessages->Assign(Value); }
     TZYNAccountHolder* GetAccountInfo() const { return FAccountInfo; }
     void SetAccountInfo(TZYNAccountHolder* Value);
-    TZYNMailAccount* GetCurrentAccount() const { return FAccount; }
+    // The account of the running (or last) session; nullptr once it is freed.
+    TZYNMailAccount* GetCurrentAccount() const { return FAccount.Get(); }
     const String& GetLastReplyCode() const { return FLastCode; }
     const String& GetLastReplyText() const { return FLastText; }
     bool GetBusy() const { return FBusy; }
@@ -237,13 +239,16 @@ protected:
         }
     };
     Integer ProgressStep() const { return FAccount ? FAccount->GetProgressStep() : 0; }
+    // The account of the running session; an account freed meanwhile (by an event handler)
+    // ends the session with an exception.
+    TZYNMailAccount* SessionAccount() const;
 
     std::unique_ptr<TClientSocket> FSocket;
     std::unique_ptr<TWinSocketStream> FStream;
     bool FConnected = false;
     bool FBusy = false;
     bool FAborted = false;
-    TZYNMailAccount* FAccount = nullptr;
+    TZYNAccountLink FAccount;
     String FLastCode;
     String FLastText;
     Integer FItemIndex = 0;

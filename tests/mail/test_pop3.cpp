@@ -331,3 +331,71 @@ TEST(AttachmentTest, MimeTypesComeFromTheRegistry) {
                                                          {"line\r\nbreak", "linebreak"}};
     for (auto [In, Out] : Names) EXPECT_EQ(ZYNCleanAttachmentName(In), Out) << In;
 }
+
+// Messages and the component keep the account they came from; freeing the account, or the
+// holder with all its accounts, leaves them usable: the link reads nil and nothing works on
+// freed memory (the address sanitizer build checks the last part).
+TEST(Pop3Test, MessagesOutliveTheirAccountsAndHolder) {
+    SKIP_WITHOUT_POP3();
+    mailtest::TPop3Server Server(Mailbox());
+    TPopFixture F(Server.Port());
+    F.Account->SetHeaderOnly(true);
+    auto* Holder = new TZYNAccountHolder(nullptr);
+    TZYNMailAccount* Account = Holder->GetAccounts()->Add();
+    Account->Assign(F.Account);
+    Account->SetProgressStep(10);
+    F.Pop.SetAccountInfo(Holder);
+    ASSERT_TRUE(F.Pop.Execute());
+    ASSERT_EQ(F.Pop.GetMessages()->GetCount(), 3);
+    EXPECT_EQ(F.Message(1)->GetAccount(), Account);
+
+    // One account freed on its own.
+    ASSERT_TRUE(Holder->GetAccounts()->Delete(0));
+    EXPECT_EQ(F.Message(1)->GetAccount(), nullptr);
+    EXPECT_EQ(F.Pop.GetCurrentAccount(), nullptr);
+    EXPECT_FALSE(F.Pop.DownloadMessage(1));
+    F.Pop.EraseMessage(0);
+    EXPECT_EQ(F.Pop.GetMessages()->GetCount(), 3);
+
+    // The whole holder freed after a session with it.
+    Holder->GetAccounts()->Add()->Assign(F.Account);
+    F.Pop.GetMessages()->Clear();
+    F.Pop.GetRetrievedIDs()->Clear();
+    ASSERT_TRUE(F.Pop.Execute());
+    ASSERT_EQ(F.Pop.GetMessages()->GetCount(), 3);
+    delete Holder;
+    EXPECT_EQ(F.Pop.GetAccountInfo(), nullptr);
+    EXPECT_EQ(F.Message(1)->GetAccount(), nullptr);
+    EXPECT_FALSE(F.Pop.DownloadMessage(1));
+    F.Pop.EraseMessage(0);
+    EXPECT_EQ(F.Pop.GetMessages()->GetCount(), 3);
+    EXPECT_EQ(Server.MessagesLeft(), 4);
+    // The decoders' progress reads the step of the session's account, which is gone.
+    std::vector<Word> Progress;
+    F.Pop.SetOnDecodeProgress([&](TObject*, Word P, Integer) { Progress.push_back(P); });
+    TZYNAttachment* A = F.Message(1)->GetAttachments()->Add("r.bin");
+    A->GetEncoded()->SetText(Base64Lines(ReportBytes));
+    F.Pop.Base64Decode(A);
+    EXPECT_EQ(F.Data(A), ReportBytes);
+    EXPECT_EQ(Progress.back(), 100);
+    EXPECT_EQ(F.Errors, std::vector<String>{});
+    EXPECT_EQ(F.Exceptions, std::vector<String>{});
+
+    // A holder freed by an event handler while its session runs ends that session.
+    Holder = new TZYNAccountHolder(nullptr);
+    Holder->GetAccounts()->Add()->Assign(F.Account);
+    Holder->GetAccounts()->Add()->Assign(F.Account);
+    F.Pop.SetAccountInfo(Holder);
+    F.Pop.GetMessages()->Clear();
+    F.Pop.GetRetrievedIDs()->Clear();
+    F.Pop.SetAfterRetrieve([&](TObject*, TZYNMessage*) {
+        delete Holder;
+        Holder = nullptr;
+    });
+    EXPECT_FALSE(F.Pop.Execute());
+    EXPECT_EQ(Holder, nullptr);
+    EXPECT_FALSE(F.Pop.GetBusy());
+    ASSERT_EQ(F.Pop.GetMessages()->GetCount(), 1);
+    EXPECT_EQ(F.Message(0)->GetAccount(), nullptr);
+    EXPECT_EQ(F.Exceptions, std::vector<String>{"The account of the session was freed"});
+}
