@@ -182,23 +182,25 @@ TZYNAttachment* TZYNAttachments::Add(const String& FileName) {
 
 namespace {
 
-// The "Content type" value of the registry's key for an extension ("" when there is none).
-String RegisteredContentType(const String& Extension) {
+// The "Content type" value of the registry's key for an extension, else the type the system's
+// MIME database gives ("" when neither has one). Only reads: a lookup leaves the registry as
+// it was.
+String ContentTypeOf(const String& Extension) {
     if (Extension.empty()) return String();
-    ZynSeedContentTypes();
     TRegistry Registry(KEY_READ);
     Registry.SetRootKey(HKEY_CLASSES_ROOT);
-    if (!Registry.KeyExists(Extension) || !Registry.OpenKey(Extension, false)) return String();
     String Type;
-    if (Registry.ValueExists("Content type")) Type = Registry.ReadString("Content type");
-    Registry.CloseKey();
-    return Type;
+    if (Registry.KeyExists(Extension) && Registry.OpenKey(Extension, false)) {
+        if (Registry.ValueExists("Content type")) Type = Registry.ReadString("Content type");
+        Registry.CloseKey();
+    }
+    return Type.empty() ? ZynSystemContentType(Extension) : Type;
 }
 
 }  // namespace
 
 String TZYNAttachments::GetMimetype(const String& FileName) const {
-    const String Type = RegisteredContentType(ExtractFileExt(FileName));
+    const String Type = ContentTypeOf(ExtractFileExt(FileName));
     return Type.empty() ? String(sZYNDefaultMimeType) : Type;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "mail/zynmailuue.h"
@@ -301,27 +302,62 @@ TEST(Pop3Test, ScriptedFailuresAndSplitReplies) {
     }
 }
 
-TEST(AttachmentTest, MimeTypesComeFromTheRegistry) {
-    TZYNMessage Message(nullptr);
-    TZYNAttachments* Attachments = Message.GetAttachments();
-    EXPECT_EQ(Attachments->GetMimetype("/x/report.PDF"), "application/pdf");
-    EXPECT_EQ(Attachments->GetMimetype("photo.jpg"), "image/jpeg");
-    EXPECT_EQ(Attachments->GetMimetype("archive.tar.gz"), "application/gzip");
-    EXPECT_EQ(Attachments->GetMimetype("noextension"), "application/octet-stream");
-    EXPECT_EQ(Attachments->GetMimetype("strange.zzq"), "application/octet-stream");
-    // A type the registry holds already is kept, and a new one is used.
+// Types come from the registry when it has one for the extension, else from the system's
+// shared-mime-info database (a user's own folder first); looking them up writes nothing.
+TEST(AttachmentTest, MimeTypesFromTheRegistryElseTheSystemDatabase) {
+    if (!std::filesystem::exists("/usr/share/mime/globs2"))
+        GTEST_SKIP() << "shared-mime-info is not installed";
+    const String DataHome = mailtest::ScratchDir(".local/share");
+    setenv("XDG_DATA_HOME", DataHome.c_str(), 1);
+    std::filesystem::create_directories(DataHome + "/mime");
+    mailtest::WriteFile(DataHome + "/mime/globs2",
+                        "# user types\n50:application/x-zyn-note:*.zynnote\n"
+                        "90:text/x-zyn-own-c:*.c:cs\n");
     TRegistry Registry;
     Registry.SetRootKey(HKEY_CLASSES_ROOT);
-    ASSERT_TRUE(Registry.OpenKey(".zzq", true));
-    Registry.WriteString("Content type", "application/x-zzq");
-    Registry.CloseKey();
+    auto ClassKeys = [&] {
+        TStringList Keys;
+        if (Registry.OpenKeyReadOnly("")) Registry.GetKeyNames(&Keys);
+        Registry.CloseKey();
+        return Keys.GetCommaText();
+    };
+    const String KeysBefore = ClassKeys();
+
+    TZYNMessage Message(nullptr);
+    TZYNAttachments* Attachments = Message.GetAttachments();
+    const std::pair<const char*, const char*> Types[] = {
+        {"/x/report.PDF", "application/pdf"},
+        {"photo.jpg", "image/jpeg"},
+        {"archive.tar.gz", "application/gzip"},
+        {"book.epub", "application/epub+zip"},
+        {"prog.C", "text/x-c++src"},     // a case-sensitive pattern
+        {"prog.c", "text/x-zyn-own-c"},  // the user's folder comes first
+        {"my.ZynNote", "application/x-zyn-note"},
+        {"noextension", "application/octet-stream"},
+        {"strange.zzq", "application/octet-stream"},
+    };
+    for (auto [File, Type] : Types) EXPECT_EQ(Attachments->GetMimetype(File), Type) << File;
+    EXPECT_EQ(ClassKeys(), KeysBefore);
+    EXPECT_FALSE(Registry.KeyExists(".pdf"));
+
+    // A type the registry holds wins.
+    TRegistry Writer;
+    Writer.SetRootKey(HKEY_CLASSES_ROOT);
+    for (auto [Key, Type] : {std::pair{".zzq", "application/x-zzq"}, {".pdf", "text/x-own-pdf"}}) {
+        ASSERT_TRUE(Writer.OpenKey(Key, true));
+        Writer.WriteString("Content type", Type);
+        Writer.CloseKey();
+    }
     EXPECT_EQ(Attachments->GetMimetype("strange.zzq"), "application/x-zzq");
+    EXPECT_EQ(Attachments->GetMimetype("a.pdf"), "text/x-own-pdf");
     TZYNAttachment* A = Attachments->Add("/tmp/some/notes.txt");
     EXPECT_EQ(A->GetFileName(), "notes.txt");
     EXPECT_EQ(A->GetPhysFile(), "/tmp/some/notes.txt");
     EXPECT_EQ(A->GetMimeType(), "text/plain");
     EXPECT_EQ(A->GetDisplayName(), "Attachment");
-    // Cleaning attachment names.
+}
+
+TEST(AttachmentTest, CleanedNames) {
     const std::pair<const char*, const char*> Names[] = {{"../../etc/passwd", "....etcpasswd"},
                                                          {"C:\\a\\b:c*?.txt", "Cabc.txt"},
                                                          {"..", "_Cosa_"},
