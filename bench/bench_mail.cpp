@@ -1,9 +1,15 @@
 // The mail coders on 10 MiB against a memcpy of the same bytes, and the retrieval of a 20 MiB
-// message through TZYNPOPMail against a plain socket read of it from the same POP3 server.
+// message through TZYNPOPMail against a plain socket read of it and against curl, both from the
+// same POP3 server.
 #include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "mail/zynmailuue.h"
 #include "mail/zyntiemails.h"
@@ -161,6 +167,34 @@ void BM_RetrievePlainSocket(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * MessageBytes);
 }
 BENCHMARK(BM_RetrievePlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// curl fetching the same message from the same server, the whole process timed (started,
+// logged in, retrieved, written to /dev/null).
+void BM_RetrieveWithCurl(benchmark::State& State) {
+    if (!mailtest::Pop3ServerMissing().empty()) {
+        State.SkipWithError("the POP3 server is not installed");
+        return;
+    }
+    const std::string Url = "pop3://" + std::string(mailtest::TPop3Server::User) + ":" +
+                            mailtest::TPop3Server::Password +
+                            "@127.0.0.1:" + std::to_string(Server().Port()) + "/1";
+    const char* Argv[] = {"curl", "-s", "-o", "/dev/null", Url.c_str(), nullptr};
+    for (auto _ : State) {
+        pid_t Pid;
+        if (posix_spawnp(&Pid, "curl", nullptr, nullptr, const_cast<char**>(Argv), environ) != 0) {
+            State.SkipWithError("curl is not installed");
+            return;
+        }
+        int Status = 0;
+        waitpid(Pid, &Status, 0);
+        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+            State.SkipWithError("curl failed");
+            return;
+        }
+    }
+    State.SetBytesProcessed(State.iterations() * MessageBytes);
+}
+BENCHMARK(BM_RetrieveWithCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "mail/zyntiemails.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -106,6 +108,55 @@ std::vector<String> RecipientPieces(const String& SendTo) {
     }
     Pieces.push_back("<" + Trim(Rest) + ">");
     return Pieces;
+}
+
+// The end of a multi-line POP3 reply.
+constexpr std::string_view Terminator = "\r\n.\r\n";
+// Message data is read in pieces of up to this size...
+constexpr size_t DataPiece = 1 << 20;
+// ...into a buffer reserved for the size the server announces, up to this much.
+constexpr size_t MaxReserve = 256u << 20;
+
+// The lines of Text, split at CR LF, LF or CR; a final line break adds no empty line.
+std::vector<std::string_view> SplitLines(std::string_view Text) {
+    std::vector<std::string_view> Lines;
+    Lines.reserve(Text.size() / 64 + 1);
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    while (P < End) {
+        const void* LF = std::memchr(P, '\n', static_cast<size_t>(End - P));
+        const char* Stop = LF ? static_cast<const char*>(LF) : End;
+        const void* CR = std::memchr(P, '\r', static_cast<size_t>(Stop - P));
+        const char* Break = CR ? static_cast<const char*>(CR) : Stop;
+        Lines.emplace_back(P, static_cast<size_t>(Break - P));
+        P = Break;
+        if (P < End && *P == '\r') ++P;
+        if (P < End && *P == '\n') ++P;
+    }
+    return Lines;
+}
+
+bool IsBlankLine(std::string_view Line) {
+    for (char C : Line)
+        if (static_cast<unsigned char>(C) > ' ') return false;
+    return true;
+}
+
+// Whether a line may begin a UU block: it starts with "begin" in any case.
+bool StartsWithBegin(std::string_view Line) {
+    constexpr std::string_view Word = "begin";
+    if (Line.size() < Word.size()) return false;
+    for (size_t I = 0; I < Word.size(); ++I)
+        if (std::tolower(static_cast<unsigned char>(Line[I])) != Word[I]) return false;
+    return true;
+}
+
+// Appends the lines to List.
+void AddLines(TStrings* List, std::span<const std::string_view> Lines) {
+    List->BeginUpdate();
+    List->SetCapacity(List->GetCount() + static_cast<Integer>(Lines.size()));
+    for (std::string_view L : Lines) List->Add(String(L));
+    List->EndUpdate();
 }
 
 bool POP3ChunkComplete(const String& Chunk) {
@@ -377,38 +428,43 @@ void TZYNMailHost::Disconnect() {
     CloseConnection();
 }
 
-String TZYNMailHost::ReadReply(const std::function<bool(const String&)>& Complete) {
-    String Reply;
+bool TZYNMailHost::WaitForServer() {
     const uint64_t Limit = static_cast<uint64_t>(FAccount ? FAccount->GetTimeOut() : 60) * 100;
-    char Buffer[ReadPiece];
+    const uint64_t Deadline = GetTickCount64() + Limit;
     while (HasConnection()) {
-        const uint64_t Deadline = GetTickCount64() + Limit;
-        bool Ready = false;
-        while (HasConnection() && !Ready) {
-            const uint64_t Now = GetTickCount64();
-            if (Now >= Deadline) break;
-            Ready = FStream->WaitForData(
-                static_cast<Integer>(std::min<uint64_t>(WaitSlice, Deadline - Now)));
-            if (!Ready) Application->ProcessMessages();
-        }
-        if (!HasConnection()) break;
-        if (!Ready) {
+        const uint64_t Now = GetTickCount64();
+        if (Now >= Deadline) {
             FLastCode.clear();
             FLastText = sZYNServerTimeOut;
             ReportFailure("0");
-            return Reply;
+            return false;
         }
-        const Integer N = FStream->Read(Buffer, ReadPiece);
-        if (N <= 0) break;  // the server closed the connection
-        Reply.append(Buffer, static_cast<size_t>(N));
-        if (Complete(Reply) || Reply.size() >= MaxReply) return Reply;
+        if (FStream->WaitForData(
+                static_cast<Integer>(std::min<uint64_t>(WaitSlice, Deadline - Now))))
+            return true;
+        Application->ProcessMessages();
     }
-    // The connection ended before the reply was whole.
+    return false;
+}
+
+void TZYNMailHost::ReportConnectionEnd() {
     if (FConnected && !FAborted) {
         FLastCode.clear();
         FLastText = sZYNConnectionClosed;
         ReportFailure("0");
     }
+}
+
+String TZYNMailHost::ReadReply(const std::function<bool(const String&)>& Complete) {
+    String Reply;
+    char Buffer[ReadPiece];
+    while (HasConnection() && WaitForServer()) {
+        const Integer N = FStream->Read(Buffer, ReadPiece);
+        if (N <= 0) break;  // the server closed the connection
+        Reply.append(Buffer, static_cast<size_t>(N));
+        if (Complete(Reply) || Reply.size() >= MaxReply) return Reply;
+    }
+    ReportConnectionEnd();
     return Reply;
 }
 
@@ -888,13 +944,38 @@ void TZYNPOPMail::DeleteMessage(Word Number) {
     if (FOnDelete) FOnDelete(this, Number);
 }
 
+size_t TZYNPOPMail::ReadData(String& Buffer, size_t& Filled) {
+    if (!HasConnection() || !WaitForServer()) {
+        ReportConnectionEnd();
+        return 0;
+    }
+    // Room to read into grows by half the buffer at a time, within what is reserved while
+    // that lasts, so that the bytes are cleared about once before being read over.
+    if (Buffer.size() - Filled < DataPiece)
+        Buffer.resize(std::max(Filled + DataPiece,
+                               std::min(Buffer.capacity(), Buffer.size() + Buffer.size() / 2)));
+    const Integer N = FStream->Read(Buffer.data() + Filled, static_cast<Integer>(DataPiece));
+    if (N <= 0) {
+        ReportConnectionEnd();
+        return 0;
+    }
+    // What the piece would say as a reply: the status word and the rest of its first line.
+    const std::string_view Piece(Buffer.data() + Filled, static_cast<size_t>(N));
+    const size_t LineEnd = Piece.substr(0, MaxReply).find("\r\n");
+    ParseReply(String(Piece.substr(0, LineEnd == std::string_view::npos ? 4 : LineEnd + 2)),
+               FLastCode, FLastText);
+    ServerMessage();
+    Filled += static_cast<size_t>(N);
+    return static_cast<size_t>(N);
+}
+
 void TZYNPOPMail::RetrieveMessage(Word Number, bool HeaderOnly) {
     FItemIndex = GetMessages()->GetCount();
     if (!FConnected) throw Exception(sZYNNotConnected);
     if (FBeforeRetrieve) FBeforeRetrieve(this, Number);
     const String N = IntToStr(Integer(Number));
     SendSocketText(HeaderOnly ? "TOP " + N + " 0\r\n" : "RETR " + N + "\r\n");
-    String Chunk = GetSocketText();
+    String Buffer = GetSocketText();
     if (FLastWasError) {
         if (!FAborted) ReportFailure("0");
         return;
@@ -903,36 +984,36 @@ void TZYNPOPMail::RetrieveMessage(Word Number, bool HeaderOnly) {
     FExpectedSize = StrToIntDef(Blank > 0 ? Copy(FLastText, 1, Blank - 1) : FLastText, 100);
     if (FExpectedSize <= 0) FExpectedSize = 100;
 
-    String Buffer = Chunk;
-    String Running = Chunk;
+    // The data is read into one buffer, as large as the server announced (within reason), and
+    // the terminator is looked for only in what each read added (and the 4 bytes before it,
+    // for a terminator split between reads).
+    size_t Filled = Buffer.size();
+    Buffer.reserve(std::min<size_t>(static_cast<size_t>(FExpectedSize), MaxReserve) + DataPiece);
+    size_t End = Buffer.find(Terminator);
     TProgressGate Gate(ProgressStep());
-    while (Running.find("\r\n.\r\n") == String::npos) {
+    while (End == String::npos) {
         Application->ProcessMessages();
         if (FAborted) return;
-        Chunk = GetSocketText();
-        if (Chunk.empty()) {
+        const size_t From = Filled >= 4 ? Filled - 4 : 0;
+        if (ReadData(Buffer, Filled) == 0) {
             // Nothing came although the connection is open: the reply is cut short.
             if (!FAborted) ReportFailure("0");
             return;
         }
-        // The last characters of what came before catch a terminator split between reads.
-        Running = Running.substr(Running.size() >= 4 ? Running.size() - 4 : 0) + Chunk;
-        Buffer += Chunk;
-        const Integer Percent = RoundPercent(100.0 * Buffer.size() / FExpectedSize);
+        End = std::string_view(Buffer.data(), Filled).find(Terminator, From);
+        const Integer Percent = RoundPercent(100.0 * Filled / FExpectedSize);
         if (Gate.Due(Percent) && FOnRetrieveProgress)
             FOnRetrieveProgress(this, static_cast<Word>(std::min(Percent, 65535)), FItemIndex);
     }
     FRetrievePercent = Gate.Last;
     if (FRetrievePercent < 100 && FOnRetrieveProgress) FOnRetrieveProgress(this, 100, FItemIndex);
 
-    // Only what comes before the terminator belongs to the message.
-    Buffer.resize(Buffer.find("\r\n.\r\n") + 5);
-    TStringList Lines;
-    Lines.SetText(Buffer);
-    if (Lines.GetCount() > 0) Lines.Delete(0);
-    if (Lines.GetCount() > 0) Lines.Delete(Lines.GetCount() - 1);
+    // Only what comes before the terminator belongs to the message; its first line is the
+    // status line.
+    TLines Lines = SplitLines(std::string_view(Buffer.data(), End + 2));
+    if (!Lines.empty()) Lines.erase(Lines.begin());
     FRetrieveHeaderOnly = HeaderOnly;
-    ParseMessage(&Lines, Number);
+    ParseLines(std::move(Lines), Number);
 }
 
 bool TZYNPOPMail::Execute() {
@@ -1076,26 +1157,19 @@ String ParameterValue(const String& Text) {
 }  // namespace
 
 void TZYNPOPMail::ParseMessage(TStrings* Lines, Word Number) {
-    TZYNMessage* Message = GetMessages()->Add();
-    Message->SetAccount(FAccount.Get());
-    Message->SetNumber(Number);
+    std::vector<String> Text;
+    Text.reserve(static_cast<size_t>(Lines->GetCount()));
+    for (Integer I = 0; I < Lines->GetCount(); ++I) Text.push_back(Lines->Get(I));
+    ParseLines(TLines(Text.begin(), Text.end()), Number);
+}
 
-    TStringList Headers, Body;
-    Integer Empty = -1;
-    for (Integer I = 0; I < Lines->GetCount() && Empty < 0; ++I)
-        if (Lines->Get(I).empty()) Empty = I;
-    for (Integer I = 0; I <= Empty; ++I) Headers.Add(Lines->Get(I));
-    for (Integer I = Empty + 1; I < Lines->GetCount(); ++I) {
-        const String L = Lines->Get(I);
-        Body.Add(L.size() > 1 && L[0] == '.' ? L.substr(1) : L);
-    }
-
+bool TZYNPOPMail::ReadHeaders(TZYNMessage* Message, TStrings* Headers) {
     Integer I;
-    String FromMail = Headers.GetCount() > 0 ? Copy(Headers.Get(0), 6, 72) : String();
+    String FromMail = Headers->GetCount() > 0 ? Copy(Headers->Get(0), 6, 72) : String();
     String FromName;
-    if (FindInHeaders("FROM:", &Headers, I)) {
-        FromMail = Trim(Copy(Headers.Get(I), 7, 127));
-        for (const String& C : Continuations(&Headers, I)) FromMail += C;
+    if (FindInHeaders("FROM:", Headers, I)) {
+        FromMail = Trim(Copy(Headers->Get(I), 7, 127));
+        for (const String& C : Continuations(Headers, I)) FromMail += C;
         if (Pos("<", FromMail) == 0) {
             FromName = FromMail;
         } else {
@@ -1107,33 +1181,52 @@ void TZYNPOPMail::ParseMessage(TStrings* Lines, Word Number) {
     Message->SetFromName(FromName);
 
     String ID;
-    if (FindInHeaders("MESSAGE-ID:", &Headers, I)) ID = Trim(Copy(Headers.Get(I), 13, 127));
-    if (FRetrievedIDs->IndexOf(ID) >= 0) {
-        delete Message;  // a message retrieved before
-        return;
-    }
+    if (FindInHeaders("MESSAGE-ID:", Headers, I)) ID = Trim(Copy(Headers->Get(I), 13, 127));
+    if (FRetrievedIDs->IndexOf(ID) >= 0) return false;  // a message retrieved before
     FRetrievedIDs->Add(ID);
     Message->SetMessageID(ID);
 
-    if (FindInHeaders("IN-REPLY-TO:", &Headers, I))
-        Message->SetInReplyTo(Trim(Copy(Headers.Get(I), 14, 127)));
-    if (FindInHeaders("REPLY-TO:", &Headers, I)) {
-        String ReplyTo = Copy(Headers.Get(I), 11, 127);
-        for (const String& C : Continuations(&Headers, I)) ReplyTo += C;
+    if (FindInHeaders("IN-REPLY-TO:", Headers, I))
+        Message->SetInReplyTo(Trim(Copy(Headers->Get(I), 14, 127)));
+    if (FindInHeaders("REPLY-TO:", Headers, I)) {
+        String ReplyTo = Copy(Headers->Get(I), 11, 127);
+        for (const String& C : Continuations(Headers, I)) ReplyTo += C;
         Message->SetReplyTo(ReplyTo);
     } else {
         Message->SetReplyTo(Message->GetFromMail());
     }
-    if (FindInHeaders("TO:", &Headers, I)) {
-        String SendTo = Trim(Copy(Headers.Get(I), 5, Length(Headers.Get(I))));
-        for (const String& C : Continuations(&Headers, I)) SendTo += " " + C;
+    if (FindInHeaders("TO:", Headers, I)) {
+        String SendTo = Trim(Copy(Headers->Get(I), 5, Length(Headers->Get(I))));
+        for (const String& C : Continuations(Headers, I)) SendTo += " " + C;
         if (Pos("<", SendTo) > 0) SendTo = Bracketed(SendTo);
         Message->SetSendTo(RemoveChars(SendTo, " \t"));
     }
-    if (FindInHeaders("DATE:", &Headers, I)) Message->SetDate(Trim(Copy(Headers.Get(I), 7, 72)));
-    if (FindInHeaders("SUBJECT:", &Headers, I))
-        Message->SetSubject(Trim(Copy(Headers.Get(I), 10, Length(Headers.Get(I)))));
+    if (FindInHeaders("DATE:", Headers, I)) Message->SetDate(Trim(Copy(Headers->Get(I), 7, 72)));
+    if (FindInHeaders("SUBJECT:", Headers, I))
+        Message->SetSubject(Trim(Copy(Headers->Get(I), 10, Length(Headers->Get(I)))));
 
+    return true;
+}
+
+void TZYNPOPMail::ParseLines(TLines Lines, Word Number) {
+    TZYNMessage* Message = GetMessages()->Add();
+    Message->SetAccount(FAccount.Get());
+    Message->SetNumber(Number);
+
+    // The header runs up to and including the first empty line; without one, all is body.
+    const auto Empty = std::find_if(Lines.begin(), Lines.end(), [](auto L) { return L.empty(); });
+    const auto BodyStart = Empty == Lines.end() ? Lines.begin() : Empty + 1;
+    TStringList Headers;
+    AddLines(&Headers, TLineSpan(Lines.begin(), BodyStart));
+    for (auto It = BodyStart; It != Lines.end(); ++It)
+        if (It->size() > 1 && (*It)[0] == '.') It->remove_prefix(1);
+    const TLineSpan Body(BodyStart, Lines.end());
+    if (!ReadHeaders(Message, &Headers)) {
+        delete Message;
+        return;
+    }
+
+    Integer I;
     const String Type = ContentType(&Headers);
     const bool Multipart = !Type.empty() && Pos("TEXT", Type) == 0 && Pos("MESSAGE", Type) == 0 &&
                            Type != "MULTIPART/REPORT";
@@ -1142,47 +1235,58 @@ void TZYNPOPMail::ParseMessage(TStrings* Lines, Word Number) {
         if (FindInStringList("BOUNDARY=", &Headers, Position, I)) {
             const String Boundary =
                 ParameterValue(Copy(Headers.Get(I), Position + 9, Length(Headers.Get(I))));
-            ParseMultipart(Message, &Headers, &Body, Copy(Boundary, 1, 72));
+            ParseMultipart(Message, Body, Copy(Boundary, 1, 72));
             if (FAfterRetrieve) FAfterRetrieve(this, Message);
             return;
         }
         // Without a boundary the parts cannot be told apart: the body is kept as text.
         HandleServerResponse("-ERR", sZYNInvalidMessageFormat, true);
     }
-    if (!FRetrieveHeaderOnly) GetUUAttachments(Message, &Body);
-    Message->GetMessage()->AddStrings(&Body);
+    TakePlainBody(Message, Body);
     if (FAfterRetrieve) FAfterRetrieve(this, Message);
 }
 
-void TZYNPOPMail::ParseMultipart(TZYNMessage* Message, TStrings*, TStrings* Body,
-                                 const String& Boundary) {
+void TZYNPOPMail::TakePlainBody(TZYNMessage* Message, TLineSpan Body) {
+    // The lines go straight into the message unless one of them may begin a UU block.
+    if (FRetrieveHeaderOnly || std::none_of(Body.begin(), Body.end(), StartsWithBegin)) {
+        AddLines(Message->GetMessage(), Body);
+        return;
+    }
+    TStringList Lines;
+    AddLines(&Lines, Body);
+    GetUUAttachments(Message, &Lines);
+    Message->GetMessage()->AddStrings(&Lines);
+}
+
+void TZYNPOPMail::ParseMultipart(TZYNMessage* Message, TLineSpan Body, const String& Boundary) {
     if (FRetrieveHeaderOnly) return;
     const String Separator = "--" + Boundary;
     const String EndMarker = Separator + "--";
-    Integer Position = 0, First;
-    if (Boundary.empty() || !FindInStringListCS(Separator, Body, Position, First)) {
+    const auto First = std::find_if(Body.begin(), Body.end(), [&](std::string_view L) {
+        return L.find(Separator) != std::string_view::npos;
+    });
+    if (Boundary.empty() || First == Body.end()) {
         HandleServerResponse("-ERR", sZYNInvalidMessageFormat, true);
-        Message->GetMessage()->AddStrings(Body);
+        AddLines(Message->GetMessage(), Body);
         return;
     }
-    std::vector<std::unique_ptr<TStringList>> Parts;
-    Parts.push_back(std::make_unique<TStringList>());
-    for (Integer I = First + 1; I < Body->GetCount(); ++I) {
-        const String L = Body->Get(I);
-        if (L == EndMarker) break;
-        if (L == Separator)
-            Parts.push_back(std::make_unique<TStringList>());
-        else
-            Parts.back()->Add(L);
+    // The parts lie between the separator lines, up to the end marker.
+    std::vector<TLineSpan> Parts;
+    size_t Start = static_cast<size_t>(First - Body.begin()) + 1, L = Start;
+    for (; L < Body.size() && Body[L] != EndMarker; ++L) {
+        if (Body[L] != Separator) continue;
+        Parts.push_back(Body.subspan(Start, L - Start));
+        Start = L + 1;
     }
-    for (auto& Part : Parts) AddPart(Message, Part.get());
+    Parts.push_back(Body.subspan(Start, L - Start));
+    for (TLineSpan Part : Parts) AddPart(Message, Part);
 }
 
-void TZYNPOPMail::AddPart(TZYNMessage* Message, TStrings* Part) {
+void TZYNPOPMail::AddPart(TZYNMessage* Message, TLineSpan Part) {
+    size_t HeaderCount = 0;
+    while (HeaderCount < Part.size() && !Part[HeaderCount].empty()) ++HeaderCount;
     TStringList Headers;
-    Integer HeaderCount = 0;
-    while (HeaderCount < Part->GetCount() && !Part->Get(HeaderCount).empty())
-        Headers.Add(Part->Get(HeaderCount++));
+    AddLines(&Headers, Part.first(HeaderCount));
 
     Integer I, Position;
     String Encoding;
@@ -1199,8 +1303,7 @@ void TZYNPOPMail::AddPart(TZYNMessage* Message, TStrings* Part) {
     const bool Base64 = Encoding == "BASE64", UU = Encoding == "X-UUENCODE";
     if (!Base64 && !UU && Name.empty() && Type != "TEXT/HTML") {
         // Text: its header and the empty line after it are dropped.
-        for (Integer L = HeaderCount + 1; L < Part->GetCount(); ++L)
-            Message->GetMessage()->Add(Part->Get(L));
+        AddLines(Message->GetMessage(), Part.subspan(std::min(HeaderCount + 1, Part.size())));
         return;
     }
     if (Name.empty()) Name = Trim(Message->GetSubject());
@@ -1208,25 +1311,23 @@ void TZYNPOPMail::AddPart(TZYNMessage* Message, TStrings* Part) {
     if (Type == "TEXT/HTML") Name += ".html";
     TZYNAttachment* Attachment = Message->GetAttachments()->Add(Name);
 
-    Integer L = HeaderCount;
+    size_t L = HeaderCount;
     if (Base64 || UU) {
-        while (L < Part->GetCount() && Trim(Part->Get(L)).empty()) ++L;
-    } else {
-        ++L;  // the empty line after the header
-    }
-    if (Base64 || UU) {
-        for (; L < Part->GetCount(); ++L) Attachment->GetEncoded()->Add(Part->Get(L));
+        while (L < Part.size() && IsBlankLine(Part[L])) ++L;
+        AddLines(Attachment->GetEncoded(), Part.subspan(L));
         if (Base64)
             Base64Decode(Attachment);
         else
             UUDecode(Attachment);
         return;
     }
-    // Any other encoding: the lines as they are, without the empty line before the separator.
+    // Any other encoding: the lines as they are, after the empty line that ends the header and
+    // without the empty line before the separator.
+    ++L;
     String Text;
-    for (Integer Last = Part->GetCount() - 1; L < Last; ++L) {
+    for (const size_t Last = Part.empty() ? 0 : Part.size() - 1; L < Last; ++L) {
         if (!Text.empty() || L > HeaderCount + 1) Text += "\r\n";
-        Text += Part->Get(L);
+        Text += Part[L];
     }
     Attachment->GetData()->Clear();
     Attachment->GetData()->Write(Text.data(), Length(Text));

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "mail/zynmailclass.h"
@@ -218,6 +220,12 @@ protected:
     // server that stays silent longer than the account's time-out, or a connection that ends
     // first, is reported as a failure. Empty when there is no open connection.
     String ReadReply(const std::function<bool(const String&)>& Complete);
+    // Waits until the server has sent something (or the connection ended), turning the message
+    // queue every 50 ms. False when there is nothing to read: the connection is gone, or the
+    // account's time-out passed, which is reported as a failure.
+    bool WaitForServer();
+    // Reports a connection that ended while a reply or message was expected.
+    void ReportConnectionEnd();
     // Sets Aborted, closes the connection and reports "<code> <text>" of the last reply.
     void ReportFailure(const String& Status);
     bool HasConnection() const;
@@ -399,9 +407,22 @@ public:
     bool IsMessagesStored() const override { return false; }
 
 private:
-    void ParseMultipart(TZYNMessage* Message, TStrings* Headers, TStrings* Body,
-                        const String& Boundary);
-    void AddPart(TZYNMessage* Message, TStrings* Part);
+    // Lines of a retrieved message: views into the buffer it was read into.
+    using TLines = std::vector<std::string_view>;
+    using TLineSpan = std::span<const std::string_view>;
+
+    // Reads the next piece of message data into Buffer after its first Filled bytes (the
+    // string's size beyond Filled is room to read into, grown as needed), in one read of what
+    // is waiting, and reports it through OnServerMessage. The count read; 0 when nothing came
+    // (the failure is reported).
+    size_t ReadData(String& Buffer, size_t& Filled);
+    void ParseLines(TLines Lines, Word Number);
+    // Takes the header values into Message; False when its identifier was retrieved before.
+    bool ReadHeaders(TZYNMessage* Message, TStrings* Headers);
+    // The body of a single-part message: its text, and the UU blocks in it as attachments.
+    void TakePlainBody(TZYNMessage* Message, TLineSpan Body);
+    void ParseMultipart(TZYNMessage* Message, TLineSpan Body, const String& Boundary);
+    void AddPart(TZYNMessage* Message, TLineSpan Part);
     // Runs the end of a decoding: the final 100 % and OnDecodeEnd.
     void EndDecoding(Integer LastPercent);
 

@@ -6,6 +6,7 @@
 #include "mail/zynmailuue.h"
 #include "mail/zyntiemails.h"
 #include "platform/classes/registry.h"
+#include "platform/rtl/format.h"
 #include "platform/vcl/application.h"
 #include "tests/mail/mailtest.h"
 #include "tests/mail/scripted.h"
@@ -300,6 +301,49 @@ TEST(Pop3Test, ScriptedFailuresAndSplitReplies) {
             EXPECT_EQ(F.Message(0)->GetMessage()->GetText(), C.Body);
         }
     }
+}
+
+// A message much larger than its announced size, arriving in many pieces with every kind of
+// line break, comes out whole: the buffer grows past what was reserved and the lines are split
+// as the text says.
+TEST(Pop3Test, LargeMessageUnderAnnouncedComesWhole) {
+    const int Lines = 60000;  // about 4.5 MiB
+    String Body;
+    for (int I = 0; I < Lines; ++I) Body += Format("line %.6d ", {I}) + String(60, 'x') + "\r\n";
+    Body += "lf only\ncr only\r..dot\r\nlast\r\n";
+    mailtest::TScriptedServer Server([&](mailtest::TScriptedServer::TPeer& P) {
+        P.Send("+OK ready\r\n");
+        P.ReadLine();
+        P.Send("+OK\r\n");
+        P.ReadLine();
+        P.Send("+OK in\r\n");
+        P.ReadLine();
+        P.Send("+OK 1 10\r\n");
+        P.ReadLine();
+        P.Send("+OK 10 octets\r\nSubject: big\r\nMessage-ID: <big@x>\r\n\r\n");
+        for (size_t At = 0; At < Body.size(); At += 700000) {
+            P.Send(Body.substr(At, 700000));
+            P.Pause(5);
+        }
+        P.Send(".\r\n");
+        P.ReadLine();  // QUIT
+        P.Send("+OK bye\r\n");
+    });
+    TPopFixture F(Server.Port());
+    int Pieces = 0;
+    F.Pop.SetOnServerMessage([&](TObject*, const String&, const String&) { ++Pieces; });
+    ASSERT_TRUE(F.Pop.Execute());
+    EXPECT_EQ(F.Errors, std::vector<String>{});
+    ASSERT_EQ(F.Pop.GetMessages()->GetCount(), 1);
+    TStrings* Text = F.Message(0)->GetMessage();
+    ASSERT_EQ(Text->GetCount(), Lines + 4);
+    EXPECT_EQ(Text->Get(0), "line 000000 " + String(60, 'x'));
+    EXPECT_EQ(Text->Get(Lines - 1), Format("line %.6d ", {Lines - 1}) + String(60, 'x'));
+    EXPECT_EQ(Text->Get(Lines), "lf only");
+    EXPECT_EQ(Text->Get(Lines + 1), "cr only");
+    EXPECT_EQ(Text->Get(Lines + 2), ".dot");
+    EXPECT_EQ(Text->Get(Lines + 3), "last");
+    EXPECT_GT(Pieces, 6);  // the greeting, the replies and several pieces of data
 }
 
 // Types come from the registry when it has one for the extension, else from the system's
