@@ -117,24 +117,46 @@ constexpr size_t DataPiece = 1 << 20;
 // ...into a buffer reserved for the size the server announces, up to this much.
 constexpr size_t MaxReserve = 256u << 20;
 
+// Where the terminator starts in Text, looking from From on; npos when it is not there. The
+// search goes from dot to dot: message data has few (base64 none).
+size_t FindTerminator(std::string_view Text, size_t From) {
+    for (size_t Dot = Text.find('.', From); Dot != std::string_view::npos;
+         Dot = Text.find('.', Dot + 1))
+        if (Dot >= From + 2 && Text.compare(Dot - 2, Terminator.size(), Terminator) == 0)
+            return Dot - 2;
+    return std::string_view::npos;
+}
+
+// The line at Pos in Text, up to its CR LF, LF or CR, with Pos moved past the break. False when
+// Text holds no further line, or (unless AtEnd) when the line's break is not known yet: a CR
+// that ends Text may be the first half of a CR LF.
+bool NextLine(std::string_view Text, size_t& Pos, std::string_view& Line, bool AtEnd) {
+    if (Pos >= Text.size()) return false;
+    const char* const P = Text.data() + Pos;
+    const char* const End = Text.data() + Text.size();
+    const void* LF = std::memchr(P, '\n', static_cast<size_t>(End - P));
+    const char* Stop = LF ? static_cast<const char*>(LF) : End;
+    const void* CR = std::memchr(P, '\r', static_cast<size_t>(Stop - P));
+    const char* Break = CR ? static_cast<const char*>(CR) : Stop;
+    if (!AtEnd && (Break == End || (*Break == '\r' && Break + 1 == End))) return false;
+    Line = std::string_view(P, static_cast<size_t>(Break - P));
+    if (Break < End && *Break == '\r') ++Break;
+    if (Break < End && *Break == '\n') ++Break;
+    Pos = static_cast<size_t>(Break - Text.data());
+    return true;
+}
+
 // The lines of Text, split at CR LF, LF or CR; a final line break adds no empty line.
 std::vector<std::string_view> SplitLines(std::string_view Text) {
     std::vector<std::string_view> Lines;
     Lines.reserve(Text.size() / 64 + 1);
-    const char* P = Text.data();
-    const char* const End = P + Text.size();
-    while (P < End) {
-        const void* LF = std::memchr(P, '\n', static_cast<size_t>(End - P));
-        const char* Stop = LF ? static_cast<const char*>(LF) : End;
-        const void* CR = std::memchr(P, '\r', static_cast<size_t>(Stop - P));
-        const char* Break = CR ? static_cast<const char*>(CR) : Stop;
-        Lines.emplace_back(P, static_cast<size_t>(Break - P));
-        P = Break;
-        if (P < End && *P == '\r') ++P;
-        if (P < End && *P == '\n') ++P;
-    }
+    size_t Pos = 0;
+    for (std::string_view Line; NextLine(Text, Pos, Line, true);) Lines.push_back(Line);
     return Lines;
 }
+
+// Whether a header announces a message of several parts.
+bool AnnouncesParts(TStrings* Headers);
 
 bool IsBlankLine(std::string_view Line) {
     for (char C : Line)
@@ -155,7 +177,12 @@ bool StartsWithBegin(std::string_view Line) {
 void AddLines(TStrings* List, std::span<const std::string_view> Lines) {
     List->BeginUpdate();
     List->SetCapacity(List->GetCount() + static_cast<Integer>(Lines.size()));
-    for (std::string_view L : Lines) List->Add(String(L));
+    // One string serves every line on its way into the list, which keeps its own copy.
+    String Line;
+    for (std::string_view L : Lines) {
+        Line.assign(L);
+        List->Add(Line);
+    }
     List->EndUpdate();
 }
 
@@ -944,28 +971,81 @@ void TZYNPOPMail::DeleteMessage(Word Number) {
     if (FOnDelete) FOnDelete(this, Number);
 }
 
-size_t TZYNPOPMail::ReadData(String& Buffer, size_t& Filled) {
+// The bytes of a message being retrieved, in room that is not cleared before reads fill it.
+struct TZYNPOPMail::TDataBuffer {
+    std::unique_ptr<char[]> Bytes;
+    size_t Size = 0;
+    size_t Capacity = 0;
+
+    // Makes room for at least Count more bytes.
+    void Reserve(size_t Count) {
+        if (Capacity - Size >= Count) return;
+        const size_t NewCapacity = std::max(Size + Count, Capacity + Capacity / 2);
+        std::unique_ptr<char[]> Larger(new char[NewCapacity]);
+        if (Size > 0) std::memcpy(Larger.get(), Bytes.get(), Size);
+        Bytes = std::move(Larger);
+        Capacity = NewCapacity;
+    }
+    void Append(const String& S) {
+        Reserve(S.size());
+        std::memcpy(Bytes.get() + Size, S.data(), S.size());
+        Size += S.size();
+    }
+    std::string_view View() const { return {Bytes.get(), Size}; }
+};
+
+// The lines of a single-part message, made strings while the rest of it is still arriving:
+// the header lines up to the empty line that ends them, then, unless the header announces
+// parts, the body lines with their dot stuffing undone, in the list that becomes the message's
+// text. The status line is passed over.
+struct TZYNPOPMail::TLineStage {
+    size_t Done = 0;  // the bytes split so far
+    bool StatusSeen = false;
+    bool HeaderDone = false;
+    bool Staging = true;  // cleared when the header announces parts
+    bool MayHoldUU = false;
+    TStringList Headers;
+    std::unique_ptr<TStringList> Body = std::make_unique<TStringList>();
+
+    // Splits the lines of Text after Done whose end is known (all of them when AtEnd).
+    void Feed(std::string_view Text, bool AtEnd) {
+        String Kept;  // one string serves every line on its way into the list
+        for (std::string_view Line; Staging && NextLine(Text, Done, Line, AtEnd);) {
+            if (!StatusSeen) {
+                StatusSeen = true;
+            } else if (!HeaderDone) {
+                Headers.Add(String(Line));
+                HeaderDone = Line.empty();
+                if (HeaderDone) Staging = !AnnouncesParts(&Headers);
+            } else {
+                if (Line.size() > 1 && Line[0] == '.') Line.remove_prefix(1);
+                MayHoldUU = MayHoldUU || StartsWithBegin(Line);
+                Kept.assign(Line);
+                Body->Add(Kept);
+            }
+        }
+    }
+};
+
+size_t TZYNPOPMail::ReadData(TDataBuffer& Buffer) {
     if (!HasConnection() || !WaitForServer()) {
         ReportConnectionEnd();
         return 0;
     }
-    // Room to read into grows by half the buffer at a time, within what is reserved while
-    // that lasts, so that the bytes are cleared about once before being read over.
-    if (Buffer.size() - Filled < DataPiece)
-        Buffer.resize(std::max(Filled + DataPiece,
-                               std::min(Buffer.capacity(), Buffer.size() + Buffer.size() / 2)));
-    const Integer N = FStream->Read(Buffer.data() + Filled, static_cast<Integer>(DataPiece));
+    Buffer.Reserve(DataPiece);
+    char* Room = Buffer.Bytes.get() + Buffer.Size;
+    const Integer N = FStream->Read(Room, static_cast<Integer>(DataPiece));
     if (N <= 0) {
         ReportConnectionEnd();
         return 0;
     }
     // What the piece would say as a reply: the status word and the rest of its first line.
-    const std::string_view Piece(Buffer.data() + Filled, static_cast<size_t>(N));
+    const std::string_view Piece(Room, static_cast<size_t>(N));
     const size_t LineEnd = Piece.substr(0, MaxReply).find("\r\n");
     ParseReply(String(Piece.substr(0, LineEnd == std::string_view::npos ? 4 : LineEnd + 2)),
                FLastCode, FLastText);
     ServerMessage();
-    Filled += static_cast<size_t>(N);
+    Buffer.Size += static_cast<size_t>(N);
     return static_cast<size_t>(N);
 }
 
@@ -975,7 +1055,7 @@ void TZYNPOPMail::RetrieveMessage(Word Number, bool HeaderOnly) {
     if (FBeforeRetrieve) FBeforeRetrieve(this, Number);
     const String N = IntToStr(Integer(Number));
     SendSocketText(HeaderOnly ? "TOP " + N + " 0\r\n" : "RETR " + N + "\r\n");
-    String Buffer = GetSocketText();
+    const String First = GetSocketText();
     if (FLastWasError) {
         if (!FAborted) ReportFailure("0");
         return;
@@ -987,32 +1067,48 @@ void TZYNPOPMail::RetrieveMessage(Word Number, bool HeaderOnly) {
     // The data is read into one buffer, as large as the server announced (within reason), and
     // the terminator is looked for only in what each read added (and the 4 bytes before it,
     // for a terminator split between reads).
-    size_t Filled = Buffer.size();
-    Buffer.reserve(std::min<size_t>(static_cast<size_t>(FExpectedSize), MaxReserve) + DataPiece);
-    size_t End = Buffer.find(Terminator);
+    TDataBuffer Buffer;
+    Buffer.Reserve(std::min<size_t>(static_cast<size_t>(FExpectedSize), MaxReserve) + DataPiece);
+    Buffer.Append(First);
+    size_t End = FindTerminator(Buffer.View(), 0);
+    // The lines that are whole are split while the next ones are on their way; the last three
+    // bytes wait, as they may be the terminator's ".\r\n".
+    TLineStage Stage;
+    auto Split = [&] {
+        if (End != std::string_view::npos)
+            Stage.Feed(Buffer.View().substr(0, End + 2), true);
+        else if (Buffer.Size > 3)
+            Stage.Feed(Buffer.View().substr(0, Buffer.Size - 3), false);
+    };
+    Split();
     TProgressGate Gate(ProgressStep());
-    while (End == String::npos) {
+    while (End == std::string_view::npos) {
         Application->ProcessMessages();
         if (FAborted) return;
-        const size_t From = Filled >= 4 ? Filled - 4 : 0;
-        if (ReadData(Buffer, Filled) == 0) {
+        const size_t From = Buffer.Size >= 4 ? Buffer.Size - 4 : 0;
+        if (ReadData(Buffer) == 0) {
             // Nothing came although the connection is open: the reply is cut short.
             if (!FAborted) ReportFailure("0");
             return;
         }
-        End = std::string_view(Buffer.data(), Filled).find(Terminator, From);
-        const Integer Percent = RoundPercent(100.0 * Filled / FExpectedSize);
+        End = FindTerminator(Buffer.View(), From);
+        Split();
+        const Integer Percent = RoundPercent(100.0 * Buffer.Size / FExpectedSize);
         if (Gate.Due(Percent) && FOnRetrieveProgress)
             FOnRetrieveProgress(this, static_cast<Word>(std::min(Percent, 65535)), FItemIndex);
     }
     FRetrievePercent = Gate.Last;
     if (FRetrievePercent < 100 && FOnRetrieveProgress) FOnRetrieveProgress(this, 100, FItemIndex);
 
+    FRetrieveHeaderOnly = HeaderOnly;
+    if (Stage.HeaderDone && Stage.Staging) {
+        ParseStaged(Stage, Number);
+        return;
+    }
     // Only what comes before the terminator belongs to the message; its first line is the
     // status line.
-    TLines Lines = SplitLines(std::string_view(Buffer.data(), End + 2));
+    TLines Lines = SplitLines(Buffer.View().substr(0, End + 2));
     if (!Lines.empty()) Lines.erase(Lines.begin());
-    FRetrieveHeaderOnly = HeaderOnly;
     ParseLines(std::move(Lines), Number);
 }
 
@@ -1139,6 +1235,12 @@ String ContentType(TStrings* Headers) {
     return Semicolon > 0 ? Trim(Copy(Type, 1, Semicolon - 1)) : Type;
 }
 
+bool AnnouncesParts(TStrings* Headers) {
+    const String Type = ContentType(Headers);
+    return !Type.empty() && Pos("TEXT", Type) == 0 && Pos("MESSAGE", Type) == 0 &&
+           Type != "MULTIPART/REPORT";
+}
+
 // A parameter value: quoted, the text between the quotes; else up to a ";" or a blank.
 String ParameterValue(const String& Text) {
     const String T = Trim(Text);
@@ -1208,11 +1310,24 @@ bool TZYNPOPMail::ReadHeaders(TZYNMessage* Message, TStrings* Headers) {
     return true;
 }
 
-void TZYNPOPMail::ParseLines(TLines Lines, Word Number) {
+TZYNMessage* TZYNPOPMail::NewMessage(TStrings* Headers, Word Number) {
     TZYNMessage* Message = GetMessages()->Add();
     Message->SetAccount(FAccount.Get());
     Message->SetNumber(Number);
+    if (ReadHeaders(Message, Headers)) return Message;
+    delete Message;
+    return nullptr;
+}
 
+void TZYNPOPMail::ParseStaged(TLineStage& Stage, Word Number) {
+    TZYNMessage* Message = NewMessage(&Stage.Headers, Number);
+    if (!Message) return;
+    if (!FRetrieveHeaderOnly && Stage.MayHoldUU) GetUUAttachments(Message, Stage.Body.get());
+    Message->TakeText(std::move(Stage.Body));
+    if (FAfterRetrieve) FAfterRetrieve(this, Message);
+}
+
+void TZYNPOPMail::ParseLines(TLines Lines, Word Number) {
     // The header runs up to and including the first empty line; without one, all is body.
     const auto Empty = std::find_if(Lines.begin(), Lines.end(), [](auto L) { return L.empty(); });
     const auto BodyStart = Empty == Lines.end() ? Lines.begin() : Empty + 1;
@@ -1221,17 +1336,11 @@ void TZYNPOPMail::ParseLines(TLines Lines, Word Number) {
     for (auto It = BodyStart; It != Lines.end(); ++It)
         if (It->size() > 1 && (*It)[0] == '.') It->remove_prefix(1);
     const TLineSpan Body(BodyStart, Lines.end());
-    if (!ReadHeaders(Message, &Headers)) {
-        delete Message;
-        return;
-    }
+    TZYNMessage* Message = NewMessage(&Headers, Number);
+    if (!Message) return;
 
-    Integer I;
-    const String Type = ContentType(&Headers);
-    const bool Multipart = !Type.empty() && Pos("TEXT", Type) == 0 && Pos("MESSAGE", Type) == 0 &&
-                           Type != "MULTIPART/REPORT";
-    if (Multipart) {
-        Integer Position;
+    if (AnnouncesParts(&Headers)) {
+        Integer I, Position;
         if (FindInStringList("BOUNDARY=", &Headers, Position, I)) {
             const String Boundary =
                 ParameterValue(Copy(Headers.Get(I), Position + 9, Length(Headers.Get(I))));

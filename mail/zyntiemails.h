@@ -132,6 +132,10 @@ public:
     void SetAccount(TZYNMailAccount* Value) { FAccount = Value; }
 
 private:
+    friend class TZYNPOPMail;
+    // Makes Text the message's text, in place of the list it had (which goes).
+    void TakeText(std::unique_ptr<TStringList> Text) { FMessage = std::move(Text); }
+
     String FFromMail;
     String FReplyTo;
     String FSendTo;
@@ -411,12 +415,18 @@ private:
     using TLines = std::vector<std::string_view>;
     using TLineSpan = std::span<const std::string_view>;
 
-    // Reads the next piece of message data into Buffer after its first Filled bytes (the
-    // string's size beyond Filled is room to read into, grown as needed), in one read of what
-    // is waiting, and reports it through OnServerMessage. The count read; 0 when nothing came
-    // (the failure is reported).
-    size_t ReadData(String& Buffer, size_t& Filled);
+    struct TDataBuffer;
+    struct TLineStage;
+    // Appends the next piece of message data to Buffer, in one read of what is waiting, and
+    // reports it through OnServerMessage. The count read; 0 when nothing came (the failure is
+    // reported).
+    size_t ReadData(TDataBuffer& Buffer);
     void ParseLines(TLines Lines, Word Number);
+    // Builds a message from lines made strings during the transfer.
+    void ParseStaged(TLineStage& Stage, Word Number);
+    // A new message of the current account with the header's values; nullptr (and no message)
+    // when its identifier was retrieved before.
+    TZYNMessage* NewMessage(TStrings* Headers, Word Number);
     // Takes the header values into Message; False when its identifier was retrieved before.
     bool ReadHeaders(TZYNMessage* Message, TStrings* Headers);
     // The body of a single-part message: its text, and the UU blocks in it as attachments.
