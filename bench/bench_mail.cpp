@@ -1,6 +1,6 @@
-// The mail coders on 10 MiB against a memcpy of the same bytes, and the retrieval of a 20 MiB
-// message through TZYNPOPMail against a plain socket read of it and against curl, both from the
-// same POP3 server.
+// The mail coders on 10 MiB against a memcpy of the same bytes, and the retrieval through
+// TZYNPOPMail of a 20 MiB message (and of one with a 15 MiB base64 attachment) against a plain
+// socket read of it, and against curl, all from the same POP3 server.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -103,6 +103,24 @@ mailtest::TPop3Server& Server() {
     return *S;
 }
 
+// A message whose 15 MiB attachment is base64 coded (about 20 MiB on the wire).
+mailtest::TPop3Server& AttachmentServer() {
+    static std::unique_ptr<mailtest::TPop3Server> S = [] {
+        const String Coded = ZYNTransformBytes(mailtest::Pattern(15 << 20, 5), "x", base64encode,
+                                               false, LF, nullptr);
+        return std::make_unique<mailtest::TPop3Server>(std::vector<std::string>{
+            "From: a@example.org\nTo: b@example.org\nSubject: file\nMessage-ID: <file@x>\n"
+            "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"B\"\n\n"
+            "--B\nContent-Type: text/plain\n\nThe file.\n\n--B\n"
+            "Content-Type: application/octet-stream; name=\"f.bin\"\n"
+            "Content-Transfer-Encoding: base64\n\n" +
+            Coded + "\n--B--\n"});
+    }();
+    return *S;
+}
+
+// Retrieving through the component, the message parsed (and its attachment decoded when
+// range(0) is 1) as the component does.
 void BM_RetrieveThroughPOPMail(benchmark::State& State) {
     if (!mailtest::Pop3ServerMissing().empty()) {
         State.SkipWithError("the POP3 server is not installed");
@@ -111,7 +129,7 @@ void BM_RetrieveThroughPOPMail(benchmark::State& State) {
     TZYNAccountHolder Holder(nullptr);
     TZYNMailAccount* Account = Holder.GetAccounts()->Add();
     Account->SetPop3Server("127.0.0.1");
-    Account->SetPop3Port(Server().Port());
+    Account->SetPop3Port(State.range(0) ? AttachmentServer().Port() : Server().Port());
     Account->SetUsername(mailtest::TPop3Server::User);
     Account->SetPassword(mailtest::TPop3Server::Password);
     TZYNPOPMail Pop(nullptr);
@@ -126,7 +144,7 @@ void BM_RetrieveThroughPOPMail(benchmark::State& State) {
     }
     State.SetBytesProcessed(State.iterations() * MessageBytes);
 }
-BENCHMARK(BM_RetrieveThroughPOPMail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RetrieveThroughPOPMail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RetrievePlainSocket(benchmark::State& State) {
     if (!mailtest::Pop3ServerMissing().empty()) {
@@ -137,7 +155,7 @@ void BM_RetrievePlainSocket(benchmark::State& State) {
         TClientSocket Client(nullptr);
         Client.SetClientType(ctBlocking);
         Client.SetAddress("127.0.0.1");
-        Client.SetPort(Server().Port());
+        Client.SetPort(State.range(0) ? AttachmentServer().Port() : Server().Port());
         Client.Open();
         TWinSocketStream Stream(Client.GetSocket(), 5000);
         std::vector<char> Buffer(1 << 16);
@@ -169,7 +187,7 @@ void BM_RetrievePlainSocket(benchmark::State& State) {
     }
     State.SetBytesProcessed(State.iterations() * MessageBytes);
 }
-BENCHMARK(BM_RetrievePlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RetrievePlainSocket)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // curl fetching the same message from the same server, the whole process timed (started,
 // logged in, retrieved, written to /dev/null).
