@@ -1,6 +1,7 @@
 // The file coders on 64 MiB against a memcpy of the same bytes and against the coding programs
-// of Debian, the session coders on 10 MiB against a memcpy, and the retrieval of a 20 MiB
-// message through TZYNPOPMail against a plain socket read of it from the same POP3 server.
+// of Debian, the session coders on 10 MiB against a memcpy, and the retrieval through
+// TZYNPOPMail of a 20 MiB message (and of one with a 15 MiB base64 attachment) against a plain
+// socket read of it, and against curl, all from the same POP3 server.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -255,6 +256,24 @@ mailtest::TPop3Server& Server() {
     return *S;
 }
 
+// A message whose 15 MiB attachment is base64 coded (about 20 MiB on the wire).
+mailtest::TPop3Server& AttachmentServer() {
+    static std::unique_ptr<mailtest::TPop3Server> S = [] {
+        const String Coded = ZYNTransformBytes(mailtest::Pattern(15 << 20, 5), "x", base64encode,
+                                               false, LF, nullptr);
+        return std::make_unique<mailtest::TPop3Server>(std::vector<std::string>{
+            "From: a@example.org\nTo: b@example.org\nSubject: file\nMessage-ID: <file@x>\n"
+            "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"B\"\n\n"
+            "--B\nContent-Type: text/plain\n\nThe file.\n\n--B\n"
+            "Content-Type: application/octet-stream; name=\"f.bin\"\n"
+            "Content-Transfer-Encoding: base64\n\n" +
+            Coded + "\n--B--\n"});
+    }();
+    return *S;
+}
+
+// Retrieving through the component, the message parsed (and its attachment decoded when
+// range(0) is 1) as the component does.
 void BM_RetrieveThroughPOPMail(benchmark::State& State) {
     if (!mailtest::Pop3ServerMissing().empty()) {
         State.SkipWithError("the POP3 server is not installed");
@@ -263,7 +282,7 @@ void BM_RetrieveThroughPOPMail(benchmark::State& State) {
     TZYNAccountHolder Holder(nullptr);
     TZYNMailAccount* Account = Holder.GetAccounts()->Add();
     Account->SetPop3Server("127.0.0.1");
-    Account->SetPop3Port(Server().Port());
+    Account->SetPop3Port(State.range(0) ? AttachmentServer().Port() : Server().Port());
     Account->SetUsername(mailtest::TPop3Server::User);
     Account->SetPassword(mailtest::TPop3Server::Password);
     TZYNPOPMail Pop(nullptr);
@@ -271,11 +290,14 @@ void BM_RetrieveThroughPOPMail(benchmark::State& State) {
     for (auto _ : State) {
         Pop.Execute();
         if (Pop.GetMessages()->GetCount() != 1) State.SkipWithError("not retrieved");
+        // Freeing the message (291,000 lines) is not part of retrieving it.
+        State.PauseTiming();
         Pop.GetMessages()->Delete(0);
+        State.ResumeTiming();
     }
     State.SetBytesProcessed(State.iterations() * MessageBytes);
 }
-BENCHMARK(BM_RetrieveThroughPOPMail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RetrieveThroughPOPMail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RetrievePlainSocket(benchmark::State& State) {
     if (!mailtest::Pop3ServerMissing().empty()) {
@@ -286,7 +308,7 @@ void BM_RetrievePlainSocket(benchmark::State& State) {
         TClientSocket Client(nullptr);
         Client.SetClientType(ctBlocking);
         Client.SetAddress("127.0.0.1");
-        Client.SetPort(Server().Port());
+        Client.SetPort(State.range(0) ? AttachmentServer().Port() : Server().Port());
         Client.Open();
         TWinSocketStream Stream(Client.GetSocket(), 5000);
         std::vector<char> Buffer(1 << 16);
@@ -318,7 +340,35 @@ void BM_RetrievePlainSocket(benchmark::State& State) {
     }
     State.SetBytesProcessed(State.iterations() * MessageBytes);
 }
-BENCHMARK(BM_RetrievePlainSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RetrievePlainSocket)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// curl fetching the same message from the same server, the whole process timed (started,
+// logged in, retrieved, written to /dev/null).
+void BM_RetrieveWithCurl(benchmark::State& State) {
+    if (!mailtest::Pop3ServerMissing().empty()) {
+        State.SkipWithError("the POP3 server is not installed");
+        return;
+    }
+    const std::string Url = "pop3://" + std::string(mailtest::TPop3Server::User) + ":" +
+                            mailtest::TPop3Server::Password +
+                            "@127.0.0.1:" + std::to_string(Server().Port()) + "/1";
+    const char* Argv[] = {"curl", "-s", "-o", "/dev/null", Url.c_str(), nullptr};
+    for (auto _ : State) {
+        pid_t Pid;
+        if (posix_spawnp(&Pid, "curl", nullptr, nullptr, const_cast<char**>(Argv), environ) != 0) {
+            State.SkipWithError("curl is not installed");
+            return;
+        }
+        int Status = 0;
+        waitpid(Pid, &Status, 0);
+        if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
+            State.SkipWithError("curl failed");
+            return;
+        }
+    }
+    State.SetBytesProcessed(State.iterations() * MessageBytes);
+}
+BENCHMARK(BM_RetrieveWithCurl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

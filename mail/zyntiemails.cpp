@@ -1,6 +1,8 @@
 #include "mail/zyntiemails.h"
+#include "mail/zyntiemails_shared.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -17,15 +19,43 @@
 #include "platform/win32/contenttypes.h"
 #include "platform/win32/timezone.h"
 
+using namespace zyntiemails_shared;
+
 namespace {
 
-// A reply (or a chunk of message data) is read in pieces of this size...
+// A reply is read in pieces of this size.
 constexpr Integer ReadPiece = 1024;
-// ...and a single reply is never kept beyond this length: what comes after it is read as the
-// next reply.
-constexpr size_t MaxReply = 64 * 1024;
 // The longest stretch between two turns of the message queue while the session waits.
 constexpr Integer WaitSlice = 50;
+// What ends a session whose account an event handler freed while it ran.
+constexpr const char* AccountFreedText = "The account of the session was freed";
+
+// "random letters": a to y, from a generator seeded from the clock for each text.
+String RandomLetters(Integer Count) {
+    Randomize();
+    String S;
+    for (Integer I = 0; I < Count; ++I) S += static_cast<char>(Random(25) + 97);
+    return S;
+}
+
+constexpr char Base64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Room for the bytes of Chars more base64 or UU characters after the first Used bytes of Out
+// (which grows as needed); the decoders write there.
+unsigned char* DecodeRoom(String& Out, size_t Used, size_t Chars) {
+    const size_t Need = Used + Chars / 4 * 3 + 3 + zyncoding::DecodeSlack;
+    if (Out.size() < Need) Out.resize(std::max(Out.size() * 2, Need));
+    return reinterpret_cast<unsigned char*>(Out.data()) + Used;
+}
+
+unsigned char* BytesOf(String& Out) {
+    return reinterpret_cast<unsigned char*>(Out.data());
+}
+
+}  // namespace
+
+namespace zyntiemails_shared {
 
 Integer RoundPercent(double Value) {
     return static_cast<Integer>(std::nearbyint(Value));
@@ -65,34 +95,21 @@ std::vector<String> Continuations(TStrings* List, Integer Index) {
     return Lines;
 }
 
-// "random letters": a to y, from a generator seeded from the clock for each text.
-String RandomLetters(Integer Count) {
-    Randomize();
-    String S;
-    for (Integer I = 0; I < Count; ++I) S += static_cast<char>(Random(25) + 97);
-    return S;
+// The recipients of SendTo ("a@x; b@y"), cut at every ";", each trimmed and in angle
+// brackets. An address with blanks around it is refused by strict servers and unreadable in
+// the header, so every piece is trimmed, the last one included.
+std::vector<String> RecipientPieces(const String& SendTo) {
+    std::vector<String> Pieces;
+    String Rest = OneLine(SendTo);
+    for (Integer P = Pos(";", Rest); P > 0; P = Pos(";", Rest)) {
+        Pieces.push_back("<" + Trim(Copy(Rest, 1, P - 1)) + ">");
+        Rest = Copy(Rest, P + 1, Length(Rest));
+    }
+    Pieces.push_back("<" + Trim(Rest) + ">");
+    return Pieces;
 }
 
-constexpr char Base64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// Room for the bytes of Chars more base64 or UU characters after the first Used bytes of Out
-// (which grows as needed); the decoders write there.
-unsigned char* DecodeRoom(String& Out, size_t Used, size_t Chars) {
-    const size_t Need = Used + Chars / 4 * 3 + 3 + zyncoding::DecodeSlack;
-    if (Out.size() < Need) Out.resize(std::max(Out.size() * 2, Need));
-    return reinterpret_cast<unsigned char*>(Out.data()) + Used;
-}
-
-unsigned char* BytesOf(String& Out) {
-    return reinterpret_cast<unsigned char*>(Out.data());
-}
-
-bool POP3ChunkComplete(const String& Chunk) {
-    return Chunk.find("\r\n") != String::npos;
-}
-
-}  // namespace
+}  // namespace zyntiemails_shared
 
 String ZYNCleanAttachmentName(const String& Name) {
     String R;
@@ -162,23 +179,25 @@ TZYNAttachment* TZYNAttachments::Add(const String& FileName) {
 
 namespace {
 
-// The "Content type" value of the registry's key for an extension ("" when there is none).
-String RegisteredContentType(const String& Extension) {
+// The "Content type" value of the registry's key for an extension, else the type the system's
+// MIME database gives ("" when neither has one). Only reads: a lookup leaves the registry as
+// it was.
+String ContentTypeOf(const String& Extension) {
     if (Extension.empty()) return String();
-    ZynSeedContentTypes();
     TRegistry Registry(KEY_READ);
     Registry.SetRootKey(HKEY_CLASSES_ROOT);
-    if (!Registry.KeyExists(Extension) || !Registry.OpenKey(Extension, false)) return String();
     String Type;
-    if (Registry.ValueExists("Content type")) Type = Registry.ReadString("Content type");
-    Registry.CloseKey();
-    return Type;
+    if (Registry.KeyExists(Extension) && Registry.OpenKey(Extension, false)) {
+        if (Registry.ValueExists("Content type")) Type = Registry.ReadString("Content type");
+        Registry.CloseKey();
+    }
+    return Type.empty() ? ZynSystemContentType(Extension) : Type;
 }
 
 }  // namespace
 
 String TZYNAttachments::GetMimetype(const String& FileName) const {
-    const String Type = RegisteredContentType(ExtractFileExt(FileName));
+    const String Type = ContentTypeOf(ExtractFileExt(FileName));
     return Type.empty() ? String(sZYNDefaultMimeType) : Type;
 }
 
@@ -292,6 +311,12 @@ void TZYNMailHost::HandleServerResponse(const String& Status, const String& MsgT
     if (FOnServerResponse) FOnServerResponse(this, Status, MsgText, IsError);
 }
 
+TZYNMailAccount* TZYNMailHost::SessionAccount() const {
+    TZYNMailAccount* Account = FAccount.Get();
+    if (!Account) throw Exception(AccountFreedText);
+    return Account;
+}
+
 bool TZYNMailHost::HasConnection() const {
     return FSocket && FSocket->GetActive() && FStream;
 }
@@ -356,38 +381,43 @@ void TZYNMailHost::Disconnect() {
     CloseConnection();
 }
 
-String TZYNMailHost::ReadReply(const std::function<bool(const String&)>& Complete) {
-    String Reply;
+bool TZYNMailHost::WaitForServer() {
     const uint64_t Limit = static_cast<uint64_t>(FAccount ? FAccount->GetTimeOut() : 60) * 100;
-    char Buffer[ReadPiece];
+    const uint64_t Deadline = GetTickCount64() + Limit;
     while (HasConnection()) {
-        const uint64_t Deadline = GetTickCount64() + Limit;
-        bool Ready = false;
-        while (HasConnection() && !Ready) {
-            const uint64_t Now = GetTickCount64();
-            if (Now >= Deadline) break;
-            Ready = FStream->WaitForData(
-                static_cast<Integer>(std::min<uint64_t>(WaitSlice, Deadline - Now)));
-            if (!Ready) Application->ProcessMessages();
-        }
-        if (!HasConnection()) break;
-        if (!Ready) {
+        const uint64_t Now = GetTickCount64();
+        if (Now >= Deadline) {
             FLastCode.clear();
             FLastText = sZYNServerTimeOut;
             ReportFailure("0");
-            return Reply;
+            return false;
         }
-        const Integer N = FStream->Read(Buffer, ReadPiece);
-        if (N <= 0) break;  // the server closed the connection
-        Reply.append(Buffer, static_cast<size_t>(N));
-        if (Complete(Reply) || Reply.size() >= MaxReply) return Reply;
+        if (FStream->WaitForData(
+                static_cast<Integer>(std::min<uint64_t>(WaitSlice, Deadline - Now))))
+            return true;
+        Application->ProcessMessages();
     }
-    // The connection ended before the reply was whole.
+    return false;
+}
+
+void TZYNMailHost::ReportConnectionEnd() {
     if (FConnected && !FAborted) {
         FLastCode.clear();
         FLastText = sZYNConnectionClosed;
         ReportFailure("0");
     }
+}
+
+String TZYNMailHost::ReadReply(const std::function<bool(const String&)>& Complete) {
+    String Reply;
+    char Buffer[ReadPiece];
+    while (HasConnection() && WaitForServer()) {
+        const Integer N = FStream->Read(Buffer, ReadPiece);
+        if (N <= 0) break;  // the server closed the connection
+        Reply.append(Buffer, static_cast<size_t>(N));
+        if (Complete(Reply) || Reply.size() >= MaxReply) return Reply;
+    }
+    ReportConnectionEnd();
     return Reply;
 }
 
@@ -436,7 +466,7 @@ bool TZYNMailHost::RunSession(const String& Host, Integer Port, const std::funct
         FSocket->SetOnError([this](TObject* S, TCustomWinSocket* W, TErrorEvent, Integer& Code) {
             SocketError(S, W, Code);
         });
-        Connect(Host, Port, FAccount->GetTimeOut());
+        Connect(Host, Port, SessionAccount()->GetTimeOut());
         Work();
         Disconnect();
     } catch (...) {
@@ -469,165 +499,6 @@ TZYNSMTPMail::TZYNSMTPMail(TComponent* AOwner)
     : TZYNMailHost(AOwner), FSignature(std::make_unique<TStringList>()) {}
 
 TZYNSMTPMail::~TZYNSMTPMail() = default;
-
-bool TZYNSMTPMail::ReplyComplete(const String& Reply) {
-    if (Reply.size() < 2 || Reply.compare(Reply.size() - 2, 2, "\r\n") != 0) return false;
-    // The last line of a multi-line reply has a blank after its code, the others a hyphen.
-    const size_t Start = Reply.size() >= 3 ? Reply.rfind("\r\n", Reply.size() - 3) : String::npos;
-    const size_t LineStart = Start == String::npos ? 0 : Start + 2;
-    return !(Reply.size() - 2 - LineStart >= 4 && Reply[LineStart + 3] == '-');
-}
-
-String TZYNSMTPMail::ParseReply(const String& Reply, String& Code, String& Text) {
-    String Result = Reply;
-    // Two lines in one read: the second one is the answer to the last command.
-    const Integer P = Pos("\r\n", Result);
-    if (P > 0 && P + 2 < Length(Result)) Result = Copy(Result, P + 2, 64);
-    Code = UpperCase(Trim(Copy(Result, 1, 3)));
-    Text = Trim(Copy(Result, 4, 64));
-    return Result;
-}
-
-String TZYNSMTPMail::GetSocketText() {
-    if (!HasConnection()) return String();
-    String Reply = ReadReply(ReplyComplete);
-    if (!Reply.empty() || !FAborted) Reply = ParseReply(Reply, FLastCode, FLastText);
-    ServerMessage();
-    Application->ProcessMessages();
-    return Reply;
-}
-
-void TZYNSMTPMail::Connect(const String& Host, Integer Port, Integer TimeOut) {
-    TZYNMailHost::Connect(Host, Port, TimeOut);
-    GetSocketText();
-    while (FConnected) {
-        if (FLastCode == "220" || FLastCode == "421") {
-            FLastCommandFailed = FLastCode != "220";
-            if (FLastCommandFailed) {
-                ReportFailure("0");
-            } else {
-                SendSocketText("HELO " + FSocket->GetSocket()->GetLocalHost() + "\r\n");
-                GetSocketText();
-                FLastCommandFailed = FLastCode != "250";
-                if (FLastCommandFailed) ReportFailure("0");
-            }
-            FAborted = false;
-            break;
-        }
-        GetSocketText();
-        Application->ProcessMessages();
-    }
-}
-
-bool TZYNSMTPMail::Expect(const char* Code) {
-    if (FLastCode == Code && !FAborted) return true;
-    FLastCommandFailed = true;
-    // A failure already reported (a time-out, a lost connection) is not reported twice.
-    if (!FAborted) ReportFailure("0");
-    return false;
-}
-
-bool TZYNSMTPMail::SendRecipients(const String& SendTo) {
-    // Every piece between ";" trimmed in angle brackets; the rest after the last ";" as it is.
-    String Rest = Trim(SendTo);
-    String Joined;
-    for (Integer P = Pos(";", Rest); P > 0; P = Pos(";", Rest)) {
-        Joined += "<" + Trim(Copy(Rest, 1, P - 1)) + ">,";
-        Rest = Copy(Rest, P + 1, Length(Rest));
-    }
-    Joined += "<" + Rest + ">";
-
-    std::vector<String> Pieces;
-    for (Integer P = Pos(",", Joined); P > 0; P = Pos(",", Joined)) {
-        Pieces.push_back(Copy(Joined, 1, P - 1));
-        Joined = Copy(Joined, P + 1, Length(Joined));
-    }
-    // The last piece counts only when it is an address; otherwise the one before it is sent
-    // again in its place.
-    if (Pos("@", Joined) > 0 || Pieces.empty())
-        Pieces.push_back(Joined);
-    else
-        Pieces.push_back(Pieces.back());
-    for (const String& Piece : Pieces) {
-        SendSocketText("RCPT TO:" + OneLine(Piece) + "\r\n");
-        GetSocketText();
-        if (!Expect("250")) return false;
-    }
-    return true;
-}
-
-bool TZYNSMTPMail::SendMessage(TZYNMessage* Message) {
-    FItemIndex = Message->GetIndex();
-    if (!FConnected) throw Exception(sZYNNotConnectedSMTP);
-    if (Message->GetFromMail().empty()) throw Exception(sZYNFromNameNeeded);
-    if (Message->GetSendTo().empty()) throw Exception(sZYNSendToNeeded);
-
-    Message->SetDate(GetSMTPDate());
-    std::unique_ptr<TStringList> Text = InitializeMessage(Message);
-    if (FAborted || !Text) return false;
-    if (FOnBeforeSend) FOnBeforeSend(this);
-
-    SendSocketText("MAIL FROM:<" + OneLine(Message->GetFromMail()) + ">\r\n");
-    GetSocketText();
-    if (!Expect("250") || !SendRecipients(Message->GetSendTo())) return false;
-    SendSocketText("DATA\r\n");
-    GetSocketText();
-    if (!Expect("354")) return false;
-
-    TProgressGate Gate(ProgressStep());
-    const Integer Count = Text->GetCount();
-    for (Integer I = 0; I < Count; ++I) {
-        // A line break inside a line must not end the data early: the line is sent as the
-        // lines it holds, each with its leading dot doubled.
-        String Line = AdjustLineBreaks(Text->Get(I), tlbsCRLF);
-        for (size_t At = Line.find("\r\n."); At != String::npos; At = Line.find("\r\n.", At + 4))
-            Line.insert(At + 2, ".");
-        SendSocketText(Line + "\r\n");
-        const Integer Percent = RoundPercent(I * 100.0 / Count);
-        if (Gate.Due(Percent) && FOnSendProgress)
-            FOnSendProgress(this, static_cast<Word>(Percent), FItemIndex);
-        Application->ProcessMessages();
-        if (FAborted) return false;
-    }
-    FSendPercent = Gate.Last;
-    SendSocketText("\r\n.\r\n");
-    GetSocketText();
-    if (FSendPercent < 100 && FOnSendProgress) FOnSendProgress(this, 100, FItemIndex);
-    if (!Expect("250")) return false;
-    if (FOnSuccessSend) FOnSuccessSend(this);
-    if (FOnAfterSend) FOnAfterSend(this, Message);
-    return true;
-}
-
-bool TZYNSMTPMail::Execute() {
-    if (GetBeforeExecute()) GetBeforeExecute()(this);
-    bool Result = false;
-    if (!GetAccountInfo()) {
-        HandleServerResponse("-ERR", sZYNNoAccountInfo, true);
-    } else {
-        TZYNMailAccounts* Accounts = GetAccountInfo()->GetAccounts();
-        for (Integer I = 0; I < Accounts->GetCount(); ++I) {
-            TZYNMailAccount* Account = Accounts->GetZYNMailAccount(I);
-            if (!Account->GetDefault()) continue;
-            if (Account->GetSMTPServer().empty()) {
-                HandleServerResponse("-ERR", sZYNNoAccountInfo, true);
-                if (GetAfterExecute()) GetAfterExecute()(this);
-                return false;
-            }
-            FAccount = Account;
-            Result = TZYNMailHost::Execute();
-            const bool SessionOK =
-                RunSession(Account->GetSMTPServer(), Account->GetSMTPPort(), [this] {
-                    for (Integer M = 0; M < GetMessages()->GetCount(); ++M)
-                        SendMessage(GetMessages()->GetZYNMessage(M));
-                });
-            Result = Result && SessionOK;
-            break;
-        }
-    }
-    if (GetAfterExecute()) GetAfterExecute()(this);
-    return Result;
-}
 
 // --- Message text ------------------------------------------------------------------------------
 
@@ -686,12 +557,10 @@ std::unique_ptr<TStringList> TZYNSMTPMail::InitializeMessage(TZYNMessage* Messag
     }
     if (!Message->GetReplyTo().empty()) Headers.Add("Reply-To: " + OneLine(Message->GetReplyTo()));
     Headers.Add("X-Mailer: " + OneLine(Application->GetTitle()) + " - [" + ClassName() + "]");
-    String To = OneLine(Message->GetSendTo()), Recipients;
-    for (Integer P = Pos(";", To); P > 0; P = Pos(";", To)) {
-        Recipients += "<" + Copy(To, 1, P - 1) + ">,";
-        To = Copy(To, P + 1, Length(To));
-    }
-    Headers.Add("TO: " + Recipients + "<" + To + ">");
+    String To;
+    for (const String& Piece : RecipientPieces(Message->GetSendTo()))
+        To += (To.empty() ? "" : ",") + Piece;
+    Headers.Add("TO: " + To);
     Headers.Add("Subject: " + OneLine(Message->GetSubject()));
     Headers.Add("MIME-Version: 1.0");
 
@@ -704,7 +573,7 @@ std::unique_ptr<TStringList> TZYNSMTPMail::InitializeMessage(TZYNMessage* Messag
         const String Separator = "--" + Bound;
         Headers.Add("Content-type: multipart/mixed; boundary=\"" + Bound + "\"");
         Body->Insert(0, Separator);
-        Body->Insert(1, "Content-type: Text/Plain; charset: ISO-8859-1");
+        Body->Insert(1, "Content-type: Text/Plain; charset=ISO-8859-1");
         Body->Insert(2, "Content-Transfer-Encoding: 8bit");
         Body->Insert(3, "");
         for (Integer I = 0; I < Attachments->GetCount(); ++I) {
@@ -812,432 +681,7 @@ TZYNPOPMail::~TZYNPOPMail() {
     GetMessages()->Clear();
 }
 
-String TZYNPOPMail::GetSocketText() {
-    if (!HasConnection()) {
-        FLastWasError = true;
-        return String();
-    }
-    const String Chunk = ReadReply(POP3ChunkComplete);
-    if (!Chunk.empty() || !FAborted) ParseReply(Chunk, FLastCode, FLastText);
-    FLastWasError = FLastCode == "-ERR" || Chunk.empty();
-    ServerMessage();
-    return Chunk;
-}
-
-void TZYNPOPMail::ParseReply(const String& Chunk, String& Code, String& Text) {
-    Code = UpperCase(Trim(Copy(Chunk, 1, 4)));
-    const Integer P = Pos("\r\n", Chunk);
-    Text = P > 0 ? Trim(Copy(Chunk, 5, P - 5)) : String();
-}
-
-void TZYNPOPMail::Connect(const String& Host, Integer Port, Integer TimeOut) {
-    TZYNMailHost::Connect(Host, Port, TimeOut);
-    GetSocketText();
-    FSessionState = Authorization;
-    // Message numbers hold for one session only: the server numbers its messages anew in the
-    // next, so numbers deleted before mean nothing now.
-    FDeletedNumbers->Clear();
-    FAborted = false;
-    if (FLastWasError && FConnected) ReportFailure("0");
-}
-
-bool TZYNPOPMail::Login() {
-    if (!FConnected) throw Exception(sZYNUserNotConnected);
-    SendSocketText("USER " + OneLine(FAccount->GetUsername()) + "\r\n");
-    GetSocketText();
-    if (!FLastWasError) {
-        SendSocketText("PASS " + OneLine(FAccount->GetPassword()) + "\r\n");
-        GetSocketText();
-        if (!FLastWasError) {
-            FSessionState = Transaction;
-            return true;
-        }
-    }
-    if (!FAborted) ReportFailure("0");
-    return false;
-}
-
-Word TZYNPOPMail::Init() {
-    SendSocketText("STAT\r\n");
-    GetSocketText();
-    if (FLastWasError) {
-        if (!FAborted) ReportFailure("0");
-        return 0;
-    }
-    const Integer Blank = Pos(" ", FLastText);
-    const Integer Count = StrToIntDef(Blank > 0 ? Copy(FLastText, 1, Blank - 1) : FLastText, 0);
-    FMessageCount = static_cast<Word>(Count < 0 || Count > 65535 ? 0 : Count);
-    return FMessageCount;
-}
-
-Integer TZYNPOPMail::RetrieveMessages() {
-    const Word Count = FMessageCount;
-    Integer Handled = 0;
-    for (Integer I = 1; I <= Count; ++I) {
-        if (FDeletedNumbers->IndexOf(IntToStr(I)) >= 0) continue;
-        RetrieveMessage(static_cast<Word>(I), FAccount->GetHeaderOnly());
-        if (FAccount->GetDeleteOffServer()) DeleteMessage(static_cast<Word>(I));
-        if (FAborted) break;
-        ++Handled;
-    }
-    return Handled;
-}
-
-void TZYNPOPMail::DeleteMessage(Word Number) {
-    if (!FConnected) throw Exception(sZYNNotConnected);
-    Application->ProcessMessages();
-    if (FAborted) return;
-    SendSocketText("DELE " + IntToStr(Integer(Number)) + "\r\n");
-    GetSocketText();
-    if (FLastWasError) {
-        if (!FAborted) ReportFailure("0");
-        return;
-    }
-    FDeletedNumbers->Add(IntToStr(Integer(Number)));
-    if (FMessageCount > 0) --FMessageCount;
-    if (FOnDelete) FOnDelete(this, Number);
-}
-
-void TZYNPOPMail::RetrieveMessage(Word Number, bool HeaderOnly) {
-    FItemIndex = GetMessages()->GetCount();
-    if (!FConnected) throw Exception(sZYNNotConnected);
-    if (FBeforeRetrieve) FBeforeRetrieve(this, Number);
-    const String N = IntToStr(Integer(Number));
-    SendSocketText(HeaderOnly ? "TOP " + N + " 0\r\n" : "RETR " + N + "\r\n");
-    String Chunk = GetSocketText();
-    if (FLastWasError) {
-        if (!FAborted) ReportFailure("0");
-        return;
-    }
-    const Integer Blank = Pos(" ", FLastText);
-    FExpectedSize = StrToIntDef(Blank > 0 ? Copy(FLastText, 1, Blank - 1) : FLastText, 100);
-    if (FExpectedSize <= 0) FExpectedSize = 100;
-
-    String Buffer = Chunk;
-    String Running = Chunk;
-    TProgressGate Gate(ProgressStep());
-    while (Running.find("\r\n.\r\n") == String::npos) {
-        Application->ProcessMessages();
-        if (FAborted) return;
-        Chunk = GetSocketText();
-        if (Chunk.empty()) {
-            // Nothing came although the connection is open: the reply is cut short.
-            if (!FAborted) ReportFailure("0");
-            return;
-        }
-        // The last characters of what came before catch a terminator split between reads.
-        Running = Running.substr(Running.size() >= 4 ? Running.size() - 4 : 0) + Chunk;
-        Buffer += Chunk;
-        const Integer Percent = RoundPercent(100.0 * Buffer.size() / FExpectedSize);
-        if (Gate.Due(Percent) && FOnRetrieveProgress)
-            FOnRetrieveProgress(this, static_cast<Word>(std::min(Percent, 65535)), FItemIndex);
-    }
-    FRetrievePercent = Gate.Last;
-    if (FRetrievePercent < 100 && FOnRetrieveProgress) FOnRetrieveProgress(this, 100, FItemIndex);
-
-    // Only what comes before the terminator belongs to the message.
-    Buffer.resize(Buffer.find("\r\n.\r\n") + 5);
-    TStringList Lines;
-    Lines.SetText(Buffer);
-    if (Lines.GetCount() > 0) Lines.Delete(0);
-    if (Lines.GetCount() > 0) Lines.Delete(Lines.GetCount() - 1);
-    FRetrieveHeaderOnly = HeaderOnly;
-    ParseMessage(&Lines, Number);
-}
-
-bool TZYNPOPMail::Execute() {
-    if (GetBeforeExecute()) GetBeforeExecute()(this);
-    if (!GetAccountInfo()) {
-        if (GetAfterExecute()) GetAfterExecute()(this);
-        HandleServerResponse("-ERR", sZYNNoAccountInfo, true);
-        return false;
-    }
-    bool Result = false;
-    TZYNMailAccounts* Accounts = GetAccountInfo()->GetAccounts();
-    for (Integer I = 0; I < Accounts->GetCount(); ++I) {
-        FAccount = Accounts->GetZYNMailAccount(I);
-        Result = TZYNMailHost::Execute();
-        const bool SessionOK =
-            RunSession(FAccount->GetPop3Server(), FAccount->GetPop3Port(), [this] {
-                if (Login()) {
-                    Init();
-                    RetrieveMessages();
-                }
-            });
-        Result = Result && SessionOK;
-    }
-    return Result;
-}
-
-bool TZYNPOPMail::DownloadMessage(Integer Index) {
-    if (Index >= GetMessages()->GetCount() || Index < 0) return false;
-    TZYNMessage* Old = GetMessages()->GetZYNMessage(Index);
-    if (!Old->GetAccount()) return false;
-    FAccount = Old->GetAccount();
-    const Word Number = Old->GetNumber();
-    const String ID = Old->GetMessageID();
-    bool Replaced = false;
-    RunSession(FAccount->GetPop3Server(), FAccount->GetPop3Port(), [&] {
-        if (!Login()) return;
-        Init();
-        // The full copy has the identifier of the header-only one: it must not be taken for
-        // a duplicate of the copy it replaces.
-        const Integer Known = FRetrievedIDs->IndexOf(ID);
-        if (Known >= 0) FRetrievedIDs->Delete(Known);
-        const Integer Before = GetMessages()->GetCount();
-        RetrieveMessage(Number, false);
-        Replaced = GetMessages()->GetCount() > Before;
-        if (!Replaced) {
-            if (Known >= 0) FRetrievedIDs->Add(ID);
-            return;
-        }
-        GetMessages()->Delete(Index);
-        if (FRetrievedIDs->IndexOf(ID) < 0) FRetrievedIDs->Add(ID);
-    });
-    return Replaced;
-}
-
-void TZYNPOPMail::EraseMessage(Integer Index) {
-    if (Index >= GetMessages()->GetCount() || Index < 0) return;
-    TZYNMessage* Target = GetMessages()->GetZYNMessage(Index);
-    TZYNMailAccount* Account = Target->GetAccount();
-    if (!Account) return;
-    FAccount = Account;
-    const Word Number = Target->GetNumber();
-    RunSession(FAccount->GetPop3Server(), FAccount->GetPop3Port(), [&] {
-        if (!Login()) return;
-        Init();
-        DeleteMessage(Number);
-        if (FAborted) return;
-        GetMessages()->Delete(Index);
-        for (Integer I = 0; I < GetMessages()->GetCount(); ++I) {
-            TZYNMessage* M = GetMessages()->GetZYNMessage(I);
-            if (M->GetAccount() == Account && M->GetNumber() > Number)
-                M->SetNumber(static_cast<Word>(M->GetNumber() - 1));
-        }
-    });
-}
-
-// --- Parsing -----------------------------------------------------------------------------------
-
-bool TZYNPOPMail::FindInHeaders(const String& Text, TStrings* List, Integer& Index) {
-    for (Integer I = 0; I < List->GetCount(); ++I) {
-        if (UpperCase(Copy(List->Get(I), 1, Length(Text))) == Text) {
-            Index = I;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TZYNPOPMail::FindInStringList(const String& Text, TStrings* List, Integer& Position,
-                                   Integer& Index) {
-    for (Integer I = 0; I < List->GetCount(); ++I) {
-        const Integer P = Pos(Text, UpperCase(List->Get(I)));
-        if (P > 0) {
-            Position = P;
-            Index = I;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TZYNPOPMail::FindInStringListCS(const String& Text, TStrings* List, Integer&, Integer& Index) {
-    for (Integer I = 0; I < List->GetCount(); ++I) {
-        if (Pos(Text, List->Get(I)) > 0) {
-            Index = I;
-            return true;
-        }
-    }
-    return false;
-}
-
-namespace {
-
-// The content type of a header list: upper case, without its parameters.
-String ContentType(TStrings* Headers) {
-    Integer I;
-    if (!TZYNPOPMail::FindInHeaders("CONTENT-TYPE:", Headers, I)) return String();
-    String Type = UpperCase(Trim(Copy(Headers->Get(I), 15, 72)));
-    const Integer Semicolon = Pos(";", Type);
-    return Semicolon > 0 ? Trim(Copy(Type, 1, Semicolon - 1)) : Type;
-}
-
-// A parameter value: quoted, the text between the quotes; else up to a ";" or a blank.
-String ParameterValue(const String& Text) {
-    const String T = Trim(Text);
-    if (!T.empty() && T[0] == '"') {
-        const Integer Close = PosEx("\"", T, 2);
-        return Close > 0 ? Copy(T, 2, Close - 2) : Copy(T, 2, Length(T));
-    }
-    Integer End = Length(T) + 1;
-    for (const char* Stop : {";", " ", "\t"}) {
-        const Integer P = Pos(Stop, T);
-        if (P > 0 && P < End) End = P;
-    }
-    return Copy(T, 1, End - 1);
-}
-
-}  // namespace
-
-void TZYNPOPMail::ParseMessage(TStrings* Lines, Word Number) {
-    TZYNMessage* Message = GetMessages()->Add();
-    Message->SetAccount(FAccount);
-    Message->SetNumber(Number);
-
-    TStringList Headers, Body;
-    Integer Empty = -1;
-    for (Integer I = 0; I < Lines->GetCount() && Empty < 0; ++I)
-        if (Lines->Get(I).empty()) Empty = I;
-    for (Integer I = 0; I <= Empty; ++I) Headers.Add(Lines->Get(I));
-    for (Integer I = Empty + 1; I < Lines->GetCount(); ++I) {
-        const String L = Lines->Get(I);
-        Body.Add(L.size() > 1 && L[0] == '.' ? L.substr(1) : L);
-    }
-
-    Integer I;
-    String FromMail = Headers.GetCount() > 0 ? Copy(Headers.Get(0), 6, 72) : String();
-    String FromName;
-    if (FindInHeaders("FROM:", &Headers, I)) {
-        FromMail = Trim(Copy(Headers.Get(I), 7, 127));
-        for (const String& C : Continuations(&Headers, I)) FromMail += C;
-        if (Pos("<", FromMail) == 0) {
-            FromName = FromMail;
-        } else {
-            FromName = RemoveChars(Copy(FromMail, 1, Pos("<", FromMail) - 1), "\"");
-            FromMail = Bracketed(FromMail);
-        }
-    }
-    Message->SetFromMail(RemoveChars(FromMail, " \t"));
-    Message->SetFromName(FromName);
-
-    String ID;
-    if (FindInHeaders("MESSAGE-ID:", &Headers, I)) ID = Trim(Copy(Headers.Get(I), 13, 127));
-    if (FRetrievedIDs->IndexOf(ID) >= 0) {
-        delete Message;  // a message retrieved before
-        return;
-    }
-    FRetrievedIDs->Add(ID);
-    Message->SetMessageID(ID);
-
-    if (FindInHeaders("IN-REPLY-TO:", &Headers, I))
-        Message->SetInReplyTo(Trim(Copy(Headers.Get(I), 14, 127)));
-    if (FindInHeaders("REPLY-TO:", &Headers, I)) {
-        String ReplyTo = Copy(Headers.Get(I), 11, 127);
-        for (const String& C : Continuations(&Headers, I)) ReplyTo += C;
-        Message->SetReplyTo(ReplyTo);
-    } else {
-        Message->SetReplyTo(Message->GetFromMail());
-    }
-    if (FindInHeaders("TO:", &Headers, I)) {
-        String SendTo = Trim(Copy(Headers.Get(I), 5, Length(Headers.Get(I))));
-        for (const String& C : Continuations(&Headers, I)) SendTo += " " + C;
-        if (Pos("<", SendTo) > 0) SendTo = Bracketed(SendTo);
-        Message->SetSendTo(RemoveChars(SendTo, " \t"));
-    }
-    if (FindInHeaders("DATE:", &Headers, I)) Message->SetDate(Trim(Copy(Headers.Get(I), 7, 72)));
-    if (FindInHeaders("SUBJECT:", &Headers, I))
-        Message->SetSubject(Trim(Copy(Headers.Get(I), 10, Length(Headers.Get(I)))));
-
-    const String Type = ContentType(&Headers);
-    const bool Multipart = !Type.empty() && Pos("TEXT", Type) == 0 && Pos("MESSAGE", Type) == 0 &&
-                           Type != "MULTIPART/REPORT";
-    if (Multipart) {
-        Integer Position;
-        if (FindInStringList("BOUNDARY=", &Headers, Position, I)) {
-            const String Boundary =
-                ParameterValue(Copy(Headers.Get(I), Position + 9, Length(Headers.Get(I))));
-            ParseMultipart(Message, &Headers, &Body, Copy(Boundary, 1, 72));
-            if (FAfterRetrieve) FAfterRetrieve(this, Message);
-            return;
-        }
-        // Without a boundary the parts cannot be told apart: the body is kept as text.
-        HandleServerResponse("-ERR", sZYNInvalidMessageFormat, true);
-    }
-    if (!FRetrieveHeaderOnly) GetUUAttachments(Message, &Body);
-    Message->GetMessage()->AddStrings(&Body);
-    if (FAfterRetrieve) FAfterRetrieve(this, Message);
-}
-
-void TZYNPOPMail::ParseMultipart(TZYNMessage* Message, TStrings*, TStrings* Body,
-                                 const String& Boundary) {
-    if (FRetrieveHeaderOnly) return;
-    const String Separator = "--" + Boundary;
-    const String EndMarker = Separator + "--";
-    Integer Position = 0, First;
-    if (Boundary.empty() || !FindInStringListCS(Separator, Body, Position, First)) {
-        HandleServerResponse("-ERR", sZYNInvalidMessageFormat, true);
-        Message->GetMessage()->AddStrings(Body);
-        return;
-    }
-    std::vector<std::unique_ptr<TStringList>> Parts;
-    Parts.push_back(std::make_unique<TStringList>());
-    for (Integer I = First + 1; I < Body->GetCount(); ++I) {
-        const String L = Body->Get(I);
-        if (L == EndMarker) break;
-        if (L == Separator)
-            Parts.push_back(std::make_unique<TStringList>());
-        else
-            Parts.back()->Add(L);
-    }
-    for (auto& Part : Parts) AddPart(Message, Part.get());
-}
-
-void TZYNPOPMail::AddPart(TZYNMessage* Message, TStrings* Part) {
-    TStringList Headers;
-    Integer HeaderCount = 0;
-    while (HeaderCount < Part->GetCount() && !Part->Get(HeaderCount).empty())
-        Headers.Add(Part->Get(HeaderCount++));
-
-    Integer I, Position;
-    String Encoding;
-    if (FindInHeaders("CONTENT-TRANSFER-ENCODING:", &Headers, I))
-        Encoding = UpperCase(Trim(Copy(Headers.Get(I), 28, 20)));
-    const String Type = ContentType(&Headers);
-    String Name;
-    if (FindInStringList("FILENAME=", &Headers, Position, I))
-        Name = ParameterValue(
-            Copy(Copy(Headers.Get(I), Position + 9, Length(Headers.Get(I))), 1, 127));
-    else if (FindInStringList("NAME=", &Headers, Position, I))
-        Name = ParameterValue(Copy(Headers.Get(I), Position + 5, Length(Headers.Get(I))));
-
-    const bool Base64 = Encoding == "BASE64", UU = Encoding == "X-UUENCODE";
-    if (!Base64 && !UU && Name.empty() && Type != "TEXT/HTML") {
-        // Text: its header and the empty line after it are dropped.
-        for (Integer L = HeaderCount + 1; L < Part->GetCount(); ++L)
-            Message->GetMessage()->Add(Part->Get(L));
-        return;
-    }
-    if (Name.empty()) Name = Trim(Message->GetSubject());
-    Name = ZYNCleanAttachmentName(Name);
-    if (Type == "TEXT/HTML") Name += ".html";
-    TZYNAttachment* Attachment = Message->GetAttachments()->Add(Name);
-
-    Integer L = HeaderCount;
-    if (Base64 || UU) {
-        while (L < Part->GetCount() && Trim(Part->Get(L)).empty()) ++L;
-    } else {
-        ++L;  // the empty line after the header
-    }
-    if (Base64 || UU) {
-        for (; L < Part->GetCount(); ++L) Attachment->GetEncoded()->Add(Part->Get(L));
-        if (Base64)
-            Base64Decode(Attachment);
-        else
-            UUDecode(Attachment);
-        return;
-    }
-    // Any other encoding: the lines as they are, without the empty line before the separator.
-    String Text;
-    for (Integer Last = Part->GetCount() - 1; L < Last; ++L) {
-        if (!Text.empty() || L > HeaderCount + 1) Text += "\r\n";
-        Text += Part->Get(L);
-    }
-    Attachment->GetData()->Clear();
-    Attachment->GetData()->Write(Text.data(), Length(Text));
-    Attachment->GetData()->SetPosition(0);
-}
+// --- Decoding ----------------------------------------------------------------------------------
 
 void TZYNPOPMail::GetUUAttachments(TZYNMessage* Message, TStrings* Body) {
     for (;;) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "mail/zynmailclass.h"
@@ -129,13 +131,18 @@ public:
     void SetDate(const String& Value) { FDate = Value; }
     TZYNMailHost* GetMailHost() const { return FMailHost; }
     TStringList* GetSpare() const { return FSpare.get(); }
-    // The number of the message on the POP3 server and the account it came from.
+    // The number of the message on the POP3 server and the account it came from (nullptr once
+    // that account is freed).
     Word GetNumber() const { return FNumber; }
     void SetNumber(Word Value) { FNumber = Value; }
-    TZYNMailAccount* GetAccount() const { return FAccount; }
+    TZYNMailAccount* GetAccount() const { return FAccount.Get(); }
     void SetAccount(TZYNMailAccount* Value) { FAccount = Value; }
 
 private:
+    friend class TZYNPOPMail;
+    // Makes Text the message's text, in place of the list it had (which goes).
+    void TakeText(std::unique_ptr<TStringList> Text) { FMessage = std::move(Text); }
+
     String FFromMail;
     String FReplyTo;
     String FSendTo;
@@ -149,7 +156,7 @@ private:
     TZYNMailHost* FMailHost = nullptr;
     std::unique_ptr<TStringList> FSpare;
     Word FNumber = 0;
-    TZYNMailAccount* FAccount = nullptr;
+    TZYNAccountLink FAccount;
 };
 
 class TZYNMessages : public TZYNMailCollection {
@@ -187,7 +194,8 @@ public:
     void SetMessages(TZYNMessages* Value) { FMessages->Assign(Value); }
     TZYNAccountHolder* GetAccountInfo() const { return FAccountInfo; }
     void SetAccountInfo(TZYNAccountHolder* Value);
-    TZYNMailAccount* GetCurrentAccount() const { return FAccount; }
+    // The account of the running (or last) session; nullptr once it is freed.
+    TZYNMailAccount* GetCurrentAccount() const { return FAccount.Get(); }
     const String& GetLastReplyCode() const { return FLastCode; }
     const String& GetLastReplyText() const { return FLastText; }
     bool GetBusy() const { return FBusy; }
@@ -223,6 +231,12 @@ protected:
     // server that stays silent longer than the account's time-out, or a connection that ends
     // first, is reported as a failure. Empty when there is no open connection.
     String ReadReply(const std::function<bool(const String&)>& Complete);
+    // Waits until the server has sent something (or the connection ended), turning the message
+    // queue every 50 ms. False when there is nothing to read: the connection is gone, or the
+    // account's time-out passed, which is reported as a failure.
+    bool WaitForServer();
+    // Reports a connection that ended while a reply or message was expected.
+    void ReportConnectionEnd();
     // Sets Aborted, closes the connection and reports "<code> <text>" of the last reply.
     void ReportFailure(const String& Status);
     bool HasConnection() const;
@@ -244,13 +258,16 @@ protected:
         }
     };
     Integer ProgressStep() const { return FAccount ? FAccount->GetProgressStep() : 0; }
+    // The account of the running session; an account freed meanwhile (by an event handler)
+    // ends the session with an exception.
+    TZYNMailAccount* SessionAccount() const;
 
     std::unique_ptr<TClientSocket> FSocket;
     std::unique_ptr<TWinSocketStream> FStream;
     bool FConnected = false;
     bool FBusy = false;
     bool FAborted = false;
-    TZYNMailAccount* FAccount = nullptr;
+    TZYNAccountLink FAccount;
     String FLastCode;
     String FLastText;
     Integer FItemIndex = 0;
@@ -401,9 +418,28 @@ public:
     bool IsMessagesStored() const override { return false; }
 
 private:
-    void ParseMultipart(TZYNMessage* Message, TStrings* Headers, TStrings* Body,
-                        const String& Boundary);
-    void AddPart(TZYNMessage* Message, TStrings* Part);
+    // Lines of a retrieved message: views into the buffer it was read into.
+    using TLines = std::vector<std::string_view>;
+    using TLineSpan = std::span<const std::string_view>;
+
+    struct TDataBuffer;
+    struct TLineStage;
+    // Appends the next piece of message data to Buffer, in one read of what is waiting, and
+    // reports it through OnServerMessage. The count read; 0 when nothing came (the failure is
+    // reported).
+    size_t ReadData(TDataBuffer& Buffer);
+    void ParseLines(TLines Lines, Word Number);
+    // Builds a message from lines made strings during the transfer.
+    void ParseStaged(TLineStage& Stage, Word Number);
+    // A new message of the current account with the header's values; nullptr (and no message)
+    // when its identifier was retrieved before.
+    TZYNMessage* NewMessage(TStrings* Headers, Word Number);
+    // Takes the header values into Message; False when its identifier was retrieved before.
+    bool ReadHeaders(TZYNMessage* Message, TStrings* Headers);
+    // The body of a single-part message: its text, and the UU blocks in it as attachments.
+    void TakePlainBody(TZYNMessage* Message, TLineSpan Body);
+    void ParseMultipart(TZYNMessage* Message, TLineSpan Body, const String& Boundary);
+    void AddPart(TZYNMessage* Message, TLineSpan Part);
     // Runs the end of a decoding: the final 100 % and OnDecodeEnd.
     void EndDecoding(Integer LastPercent);
 

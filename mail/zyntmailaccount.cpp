@@ -34,6 +34,14 @@ TZYNMailAccount::TZYNMailAccount(TCollection* Collection) : TCollectionItem(Coll
     FDefault = Reading || !Collection || Collection->GetCount() <= 1;
 }
 
+TZYNMailAccount::~TZYNMailAccount() {
+    // Links see the account gone before any of its fields is.
+    FAlive.reset();
+}
+
+TZYNAccountLink::TZYNAccountLink(TZYNMailAccount* Account)
+    : FAccount(Account), FAlive(Account ? Account->FAlive : nullptr) {}
+
 String TZYNMailAccount::GetDisplayName() const {
     return FAccountName.empty() ? TCollectionItem::GetDisplayName() : FAccountName;
 }

@@ -8,11 +8,29 @@
 #include "mail/zynmailclass.h"
 
 class TZYNAccountHolder;
+class TZYNMailAccount;
+
+// A reference to an account that reads as nullptr once the account is freed, on its own or with
+// its holder. Messages and sessions keep the account they came from or work with for longer
+// than anything guarantees the account lives, so they hold it through this link.
+class TZYNAccountLink {
+public:
+    TZYNAccountLink() = default;
+    TZYNAccountLink(TZYNMailAccount* Account);  // NOLINT: a link is made from an account
+    TZYNMailAccount* Get() const { return FAlive.expired() ? nullptr : FAccount; }
+    TZYNMailAccount* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+
+private:
+    TZYNMailAccount* FAccount = nullptr;
+    std::weak_ptr<void> FAlive;
+};
 
 class TZYNMailAccount : public TCollectionItem {
     ZYN_PUBLISHED
 public:
     explicit TZYNMailAccount(TCollection* Collection);
+    ~TZYNMailAccount() override;
 
     String GetDisplayName() const override;
     // Copies everything but Default and ProgressStep from another account.
@@ -59,7 +77,10 @@ public:
     void SetDeleteOffServer(bool Value) { FDeleteOffServer = Value; }
 
 private:
+    friend class TZYNAccountLink;
     TZYNAccountHolder* FHolder = nullptr;
+    // Lives exactly as long as the account; links watch it.
+    std::shared_ptr<void> FAlive = std::make_shared<char>();
     Integer FProgressStep = 0;
     String FPop3Server;
     String FSMTPServer;

@@ -1,95 +1,101 @@
 #include "platform/win32/contenttypes.h"
 
-#include <cstring>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
-#include "platform/win32/registry.h"
+#include "platform/rtl/strings.h"
 
 namespace {
 
-struct TContentType {
-    const char* Extension;
-    const char* Type;
+struct TGlobType {
+    String Type;
+    int Weight = 0;
 };
 
-constexpr TContentType CommonTypes[] = {
-    // text
-    {".txt", "text/plain"},
-    {".log", "text/plain"},
-    {".ini", "text/plain"},
-    {".csv", "text/csv"},
-    {".htm", "text/html"},
-    {".html", "text/html"},
-    {".css", "text/css"},
-    {".xml", "text/xml"},
-    {".rtf", "application/rtf"},
-    {".eml", "message/rfc822"},
-    {".ics", "text/calendar"},
-    {".vcf", "text/vcard"},
-    // images
-    {".bmp", "image/bmp"},
-    {".gif", "image/gif"},
-    {".jpg", "image/jpeg"},
-    {".jpeg", "image/jpeg"},
-    {".png", "image/png"},
-    {".tif", "image/tiff"},
-    {".tiff", "image/tiff"},
-    {".ico", "image/x-icon"},
-    {".svg", "image/svg+xml"},
-    {".webp", "image/webp"},
-    // sound and video
-    {".wav", "audio/wav"},
-    {".mp3", "audio/mpeg"},
-    {".ogg", "audio/ogg"},
-    {".mid", "audio/midi"},
-    {".avi", "video/x-msvideo"},
-    {".mpg", "video/mpeg"},
-    {".mp4", "video/mp4"},
-    // archives
-    {".zip", "application/zip"},
-    {".gz", "application/gzip"},
-    {".tgz", "application/gzip"},
-    {".tar", "application/x-tar"},
-    {".bz2", "application/x-bzip2"},
-    {".xz", "application/x-xz"},
-    {".7z", "application/x-7z-compressed"},
-    {".rar", "application/vnd.rar"},
-    // documents
-    {".pdf", "application/pdf"},
-    {".ps", "application/postscript"},
-    {".doc", "application/msword"},
-    {".xls", "application/vnd.ms-excel"},
-    {".ppt", "application/vnd.ms-powerpoint"},
-    {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-    {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-    {".pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
-    {".odt", "application/vnd.oasis.opendocument.text"},
-    {".ods", "application/vnd.oasis.opendocument.spreadsheet"},
-    {".json", "application/json"},
-    {".js", "application/javascript"},
-    // programs and data
-    {".exe", "application/octet-stream"},
-    {".bin", "application/octet-stream"},
-    {".uue", "text/x-uuencode"},
+// Extension (with its dot) to type, one map for the case-sensitive patterns and one, keyed in
+// lower case, for all patterns.
+struct TGlobTable {
+    std::unordered_map<String, TGlobType> CaseSensitive;
+    std::unordered_map<String, TGlobType> AnyCase;
 };
 
-void SeedOne(const TContentType& T) {
-    HKEY Key{};
-    if (RegCreateKeyEx(HKEY_CLASSES_ROOT, T.Extension, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &Key,
-                       nullptr) != ERROR_SUCCESS)
-        return;
-    DWORD Size = 0;
-    if (RegQueryValueEx(Key, "Content type", nullptr, nullptr, nullptr, &Size) != ERROR_SUCCESS)
-        RegSetValueEx(Key, "Content type", 0, REG_SZ, reinterpret_cast<const Byte*>(T.Type),
-                      static_cast<DWORD>(std::strlen(T.Type) + 1));
-    RegCloseKey(Key);
+// The database folders, the one that wins first.
+std::vector<String> MimeFolders() {
+    std::vector<String> Folders;
+    const char* DataHome = std::getenv("XDG_DATA_HOME");
+    const char* Home = std::getenv("HOME");
+    if (DataHome && *DataHome)
+        Folders.push_back(String(DataHome) + "/mime");
+    else if (Home && *Home)
+        Folders.push_back(String(Home) + "/.local/share/mime");
+    const char* DataDirs = std::getenv("XDG_DATA_DIRS");
+    String Dirs = DataDirs && *DataDirs ? DataDirs : "/usr/local/share:/usr/share";
+    for (Integer P = Pos(":", Dirs); !Dirs.empty(); P = Pos(":", Dirs)) {
+        const String Dir = P > 0 ? Copy(Dirs, 1, P - 1) : Dirs;
+        Dirs = P > 0 ? Copy(Dirs, P + 1, Length(Dirs)) : String();
+        if (!Dir.empty()) Folders.push_back(Dir + "/mime");
+    }
+    return Folders;
+}
+
+// Keeps the heavier of two patterns for one extension; of equal ones, the first.
+void Offer(std::unordered_map<String, TGlobType>& Map, const String& Key, const TGlobType& Entry) {
+    auto [It, Added] = Map.try_emplace(Key, Entry);
+    if (!Added && Entry.Weight > It->second.Weight) It->second = Entry;
+}
+
+// Reads one globs2 file ("weight:type:pattern[:flags]"); only patterns of the form "*.ext"
+// name an extension.
+TGlobTable ReadGlobs(const String& File) {
+    TGlobTable Table;
+    std::ifstream In(File);
+    String Line;
+    while (std::getline(In, Line)) {
+        if (Line.empty() || Line[0] == '#') continue;
+        const size_t C1 = Line.find(':'), C2 = Line.find(':', C1 + 1);
+        if (C1 == String::npos || C2 == String::npos) continue;
+        const size_t C3 = Line.find(':', C2 + 1);
+        const String Pattern = Line.substr(C2 + 1, C3 == String::npos ? String::npos : C3 - C2 - 1);
+        const String Flags = C3 == String::npos ? String() : Line.substr(C3 + 1);
+        if (Pattern.size() < 3 || Pattern.compare(0, 2, "*.") != 0 ||
+            Pattern.find_first_of("*?[", 1) != String::npos)
+            continue;
+        const TGlobType Entry{Line.substr(C1 + 1, C2 - C1 - 1),
+                              StrToIntDef(Line.substr(0, C1), 50)};
+        const String Extension = Pattern.substr(1);
+        if (Pos("cs", Flags) > 0)
+            Offer(Table.CaseSensitive, Extension, Entry);
+        else
+            Offer(Table.AnyCase, LowerCase(Extension), Entry);
+    }
+    return Table;
+}
+
+const TGlobTable& Globs() {
+    static TGlobTable Table;
+    static std::once_flag Once;
+    std::call_once(Once, [] {
+        // An earlier folder's type for an extension stays.
+        for (const String& Folder : MimeFolders()) {
+            TGlobTable Own = ReadGlobs(Folder + "/globs2");
+            Table.CaseSensitive.merge(Own.CaseSensitive);
+            Table.AnyCase.merge(Own.AnyCase);
+        }
+    });
+    return Table;
 }
 
 }  // namespace
 
-void ZynSeedContentTypes() {
-    static std::once_flag Once;
-    std::call_once(Once, [] {
-        for (const TContentType& T : CommonTypes) SeedOne(T);
-    });
+String ZynSystemContentType(const String& Extension) {
+    if (Length(Extension) < 2 || Extension[0] != '.') return String();
+    const TGlobTable& Table = Globs();
+    if (auto It = Table.CaseSensitive.find(Extension); It != Table.CaseSensitive.end())
+        return It->second.Type;
+    if (auto It = Table.AnyCase.find(LowerCase(Extension)); It != Table.AnyCase.end())
+        return It->second.Type;
+    return String();
 }

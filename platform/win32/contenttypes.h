@@ -1,8 +1,12 @@
-// The MIME types of common file extensions in HKEY_CLASSES_ROOT ("\.pdf", value "Content type"),
-// as a freshly installed system has them.
+// The MIME types of file extensions from the system's shared-mime-info database (the "globs2"
+// files under $XDG_DATA_HOME/mime and each $XDG_DATA_DIRS folder's mime/), for extensions the
+// registry has no "Content type" for. Reading never writes anything.
 #pragma once
 
-// Adds the key and its "Content type" value for every common extension whose key has none;
-// types the registry already holds are left as they are. Runs once per process; later calls
-// return at once.
-void ZynSeedContentTypes();
+#include "platform/rtl/types.h"
+
+// The type the database gives for an extension with its dot (".pdf"), or "" when it gives none.
+// Case-sensitive patterns are tried first, then every pattern without regard to case; a folder
+// earlier in the search order wins over a later one, and a heavier pattern over a lighter one.
+// The files are read once per process.
+String ZynSystemContentType(const String& Extension);

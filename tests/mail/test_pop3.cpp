@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "mail/zynmailuue.h"
 #include "mail/zyntiemails.h"
 #include "platform/classes/registry.h"
+#include "platform/rtl/format.h"
 #include "platform/vcl/application.h"
 #include "tests/mail/mailtest.h"
 #include "tests/mail/scripted.h"
@@ -301,27 +303,105 @@ TEST(Pop3Test, ScriptedFailuresAndSplitReplies) {
     }
 }
 
-TEST(AttachmentTest, MimeTypesComeFromTheRegistry) {
-    TZYNMessage Message(nullptr);
-    TZYNAttachments* Attachments = Message.GetAttachments();
-    EXPECT_EQ(Attachments->GetMimetype("/x/report.PDF"), "application/pdf");
-    EXPECT_EQ(Attachments->GetMimetype("photo.jpg"), "image/jpeg");
-    EXPECT_EQ(Attachments->GetMimetype("archive.tar.gz"), "application/gzip");
-    EXPECT_EQ(Attachments->GetMimetype("noextension"), "application/octet-stream");
-    EXPECT_EQ(Attachments->GetMimetype("strange.zzq"), "application/octet-stream");
-    // A type the registry holds already is kept, and a new one is used.
+// A message much larger than its announced size, arriving in many pieces with every kind of
+// line break, comes out whole: the buffer grows past what was reserved and the lines are split
+// as the text says.
+TEST(Pop3Test, LargeMessageUnderAnnouncedComesWhole) {
+    const int Lines = 60000;  // about 4.5 MiB
+    String Body;
+    for (int I = 0; I < Lines; ++I) Body += Format("line %.6d ", {I}) + String(60, 'x') + "\r\n";
+    Body += "lf only\ncr only\r..dot\r\nlast\r\n";
+    mailtest::TScriptedServer Server([&](mailtest::TScriptedServer::TPeer& P) {
+        P.Send("+OK ready\r\n");
+        P.ReadLine();
+        P.Send("+OK\r\n");
+        P.ReadLine();
+        P.Send("+OK in\r\n");
+        P.ReadLine();
+        P.Send("+OK 1 10\r\n");
+        P.ReadLine();
+        P.Send("+OK 10 octets\r\nSubject: big\r\nMessage-ID: <big@x>\r\n\r\n");
+        for (size_t At = 0; At < Body.size(); At += 700000) {
+            P.Send(Body.substr(At, 700000));
+            P.Pause(5);
+        }
+        P.Send(".\r\n");
+        P.ReadLine();  // QUIT
+        P.Send("+OK bye\r\n");
+    });
+    TPopFixture F(Server.Port());
+    int Pieces = 0;
+    F.Pop.SetOnServerMessage([&](TObject*, const String&, const String&) { ++Pieces; });
+    ASSERT_TRUE(F.Pop.Execute());
+    EXPECT_EQ(F.Errors, std::vector<String>{});
+    ASSERT_EQ(F.Pop.GetMessages()->GetCount(), 1);
+    TStrings* Text = F.Message(0)->GetMessage();
+    ASSERT_EQ(Text->GetCount(), Lines + 4);
+    EXPECT_EQ(Text->Get(0), "line 000000 " + String(60, 'x'));
+    EXPECT_EQ(Text->Get(Lines - 1), Format("line %.6d ", {Lines - 1}) + String(60, 'x'));
+    EXPECT_EQ(Text->Get(Lines), "lf only");
+    EXPECT_EQ(Text->Get(Lines + 1), "cr only");
+    EXPECT_EQ(Text->Get(Lines + 2), ".dot");
+    EXPECT_EQ(Text->Get(Lines + 3), "last");
+    EXPECT_GT(Pieces, 6);  // the greeting, the replies and several pieces of data
+}
+
+// Types come from the registry when it has one for the extension, else from the system's
+// shared-mime-info database (a user's own folder first); looking them up writes nothing.
+TEST(AttachmentTest, MimeTypesFromTheRegistryElseTheSystemDatabase) {
+    if (!std::filesystem::exists("/usr/share/mime/globs2"))
+        GTEST_SKIP() << "shared-mime-info is not installed";
+    const String DataHome = mailtest::ScratchDir(".local/share");
+    setenv("XDG_DATA_HOME", DataHome.c_str(), 1);
+    std::filesystem::create_directories(DataHome + "/mime");
+    mailtest::WriteFile(DataHome + "/mime/globs2",
+                        "# user types\n50:application/x-zyn-note:*.zynnote\n"
+                        "90:text/x-zyn-own-c:*.c:cs\n");
     TRegistry Registry;
     Registry.SetRootKey(HKEY_CLASSES_ROOT);
-    ASSERT_TRUE(Registry.OpenKey(".zzq", true));
-    Registry.WriteString("Content type", "application/x-zzq");
-    Registry.CloseKey();
+    auto ClassKeys = [&] {
+        TStringList Keys;
+        if (Registry.OpenKeyReadOnly("")) Registry.GetKeyNames(&Keys);
+        Registry.CloseKey();
+        return Keys.GetCommaText();
+    };
+    const String KeysBefore = ClassKeys();
+
+    TZYNMessage Message(nullptr);
+    TZYNAttachments* Attachments = Message.GetAttachments();
+    const std::pair<const char*, const char*> Types[] = {
+        {"/x/report.PDF", "application/pdf"},
+        {"photo.jpg", "image/jpeg"},
+        {"archive.tar.gz", "application/gzip"},
+        {"book.epub", "application/epub+zip"},
+        {"prog.C", "text/x-c++src"},     // a case-sensitive pattern
+        {"prog.c", "text/x-zyn-own-c"},  // the user's folder comes first
+        {"my.ZynNote", "application/x-zyn-note"},
+        {"noextension", "application/octet-stream"},
+        {"strange.zzq", "application/octet-stream"},
+    };
+    for (auto [File, Type] : Types) EXPECT_EQ(Attachments->GetMimetype(File), Type) << File;
+    EXPECT_EQ(ClassKeys(), KeysBefore);
+    EXPECT_FALSE(Registry.KeyExists(".pdf"));
+
+    // A type the registry holds wins.
+    TRegistry Writer;
+    Writer.SetRootKey(HKEY_CLASSES_ROOT);
+    for (auto [Key, Type] : {std::pair{".zzq", "application/x-zzq"}, {".pdf", "text/x-own-pdf"}}) {
+        ASSERT_TRUE(Writer.OpenKey(Key, true));
+        Writer.WriteString("Content type", Type);
+        Writer.CloseKey();
+    }
     EXPECT_EQ(Attachments->GetMimetype("strange.zzq"), "application/x-zzq");
+    EXPECT_EQ(Attachments->GetMimetype("a.pdf"), "text/x-own-pdf");
     TZYNAttachment* A = Attachments->Add("/tmp/some/notes.txt");
     EXPECT_EQ(A->GetFileName(), "notes.txt");
     EXPECT_EQ(A->GetPhysFile(), "/tmp/some/notes.txt");
     EXPECT_EQ(A->GetMimeType(), "text/plain");
     EXPECT_EQ(A->GetDisplayName(), "Attachment");
-    // Cleaning attachment names.
+}
+
+TEST(AttachmentTest, CleanedNames) {
     const std::pair<const char*, const char*> Names[] = {{"../../etc/passwd", "....etcpasswd"},
                                                          {"C:\\a\\b:c*?.txt", "Cabc.txt"},
                                                          {"..", "_Cosa_"},
@@ -330,4 +410,72 @@ TEST(AttachmentTest, MimeTypesComeFromTheRegistry) {
                                                          {"ok name.pdf", "ok name.pdf"},
                                                          {"line\r\nbreak", "linebreak"}};
     for (auto [In, Out] : Names) EXPECT_EQ(ZYNCleanAttachmentName(In), Out) << In;
+}
+
+// Messages and the component keep the account they came from; freeing the account, or the
+// holder with all its accounts, leaves them usable: the link reads nil and nothing works on
+// freed memory (the address sanitizer build checks the last part).
+TEST(Pop3Test, MessagesOutliveTheirAccountsAndHolder) {
+    SKIP_WITHOUT_POP3();
+    mailtest::TPop3Server Server(Mailbox());
+    TPopFixture F(Server.Port());
+    F.Account->SetHeaderOnly(true);
+    auto* Holder = new TZYNAccountHolder(nullptr);
+    TZYNMailAccount* Account = Holder->GetAccounts()->Add();
+    Account->Assign(F.Account);
+    Account->SetProgressStep(10);
+    F.Pop.SetAccountInfo(Holder);
+    ASSERT_TRUE(F.Pop.Execute());
+    ASSERT_EQ(F.Pop.GetMessages()->GetCount(), 3);
+    EXPECT_EQ(F.Message(1)->GetAccount(), Account);
+
+    // One account freed on its own.
+    ASSERT_TRUE(Holder->GetAccounts()->Delete(0));
+    EXPECT_EQ(F.Message(1)->GetAccount(), nullptr);
+    EXPECT_EQ(F.Pop.GetCurrentAccount(), nullptr);
+    EXPECT_FALSE(F.Pop.DownloadMessage(1));
+    F.Pop.EraseMessage(0);
+    EXPECT_EQ(F.Pop.GetMessages()->GetCount(), 3);
+
+    // The whole holder freed after a session with it.
+    Holder->GetAccounts()->Add()->Assign(F.Account);
+    F.Pop.GetMessages()->Clear();
+    F.Pop.GetRetrievedIDs()->Clear();
+    ASSERT_TRUE(F.Pop.Execute());
+    ASSERT_EQ(F.Pop.GetMessages()->GetCount(), 3);
+    delete Holder;
+    EXPECT_EQ(F.Pop.GetAccountInfo(), nullptr);
+    EXPECT_EQ(F.Message(1)->GetAccount(), nullptr);
+    EXPECT_FALSE(F.Pop.DownloadMessage(1));
+    F.Pop.EraseMessage(0);
+    EXPECT_EQ(F.Pop.GetMessages()->GetCount(), 3);
+    EXPECT_EQ(Server.MessagesLeft(), 4);
+    // The decoders' progress reads the step of the session's account, which is gone.
+    std::vector<Word> Progress;
+    F.Pop.SetOnDecodeProgress([&](TObject*, Word P, Integer) { Progress.push_back(P); });
+    TZYNAttachment* A = F.Message(1)->GetAttachments()->Add("r.bin");
+    A->GetEncoded()->SetText(Base64Lines(ReportBytes));
+    F.Pop.Base64Decode(A);
+    EXPECT_EQ(F.Data(A), ReportBytes);
+    EXPECT_EQ(Progress.back(), 100);
+    EXPECT_EQ(F.Errors, std::vector<String>{});
+    EXPECT_EQ(F.Exceptions, std::vector<String>{});
+
+    // A holder freed by an event handler while its session runs ends that session.
+    Holder = new TZYNAccountHolder(nullptr);
+    Holder->GetAccounts()->Add()->Assign(F.Account);
+    Holder->GetAccounts()->Add()->Assign(F.Account);
+    F.Pop.SetAccountInfo(Holder);
+    F.Pop.GetMessages()->Clear();
+    F.Pop.GetRetrievedIDs()->Clear();
+    F.Pop.SetAfterRetrieve([&](TObject*, TZYNMessage*) {
+        delete Holder;
+        Holder = nullptr;
+    });
+    EXPECT_FALSE(F.Pop.Execute());
+    EXPECT_EQ(Holder, nullptr);
+    EXPECT_FALSE(F.Pop.GetBusy());
+    ASSERT_EQ(F.Pop.GetMessages()->GetCount(), 1);
+    EXPECT_EQ(F.Message(0)->GetAccount(), nullptr);
+    EXPECT_EQ(F.Exceptions, std::vector<String>{"The account of the session was freed"});
 }

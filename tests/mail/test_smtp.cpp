@@ -121,7 +121,7 @@ TEST(SmtpTest, MessageSentToARealServerIsStoredAsBuilt) {
     const String Dir = mailtest::ScratchDir("attach");
     const String Notes = mailtest::Pattern(58, 1);
     const String Data = mailtest::Pattern(2280 * 3 + 2, 2);
-    TZYNMessage* M = F.AddMessage(" bob@example.org ; carol@example.org;dave@example.org");
+    TZYNMessage* M = F.AddMessage(" bob@example.org ; carol@example.org; dave@example.org ");
     M->SetFromName("Ann Example");
     M->SetFromMail("ann");  // no domain: the account's server is added
     M->SetReplyTo("replies@example.org");
@@ -146,7 +146,7 @@ TEST(SmtpTest, MessageSentToARealServerIsStoredAsBuilt) {
     EXPECT_EQ(Succeeded, 1);
     EXPECT_FALSE(F.Smtp.Connected());
 
-    // The envelope: each recipient trimmed, in the order given.
+    // The envelope: each recipient trimmed (the last one too), in the order given.
     const std::vector<String> Envelope = {"ann", "bob@example.org", "carol@example.org",
                                           "dave@example.org"};
     EXPECT_EQ(Server.Envelope(1), Envelope);
@@ -157,7 +157,7 @@ TEST(SmtpTest, MessageSentToARealServerIsStoredAsBuilt) {
     EXPECT_EQ(Header(Text, "From"), "\"Ann Example\" <ann@127.0.0.1>");
     EXPECT_EQ(Header(Text, "Reply-To"), "replies@example.org");
     EXPECT_EQ(Header(Text, "X-Mailer"), "Mail test - [TZYNSMTPMail]");
-    EXPECT_EQ(Header(Text, "TO"), "< bob@example.org >,< carol@example.org>,<dave@example.org>");
+    EXPECT_EQ(Header(Text, "TO"), "<bob@example.org>,<carol@example.org>,<dave@example.org>");
     EXPECT_EQ(Header(Text, "Subject"), "Hello");
     EXPECT_EQ(Header(Text, "MIME-Version"), "1.0");
     EXPECT_EQ(Header(Text, "Date"), M->GetDate());
@@ -165,7 +165,7 @@ TEST(SmtpTest, MessageSentToARealServerIsStoredAsBuilt) {
     ASSERT_EQ(Type.rfind("multipart/mixed; boundary=\"---ZYNMAIL", 0), 0u) << Type;
     const String Boundary = Type.substr(Type.find('"') + 1, 22);
     EXPECT_NE(Text.find("\r\n\r\n--" + Boundary +
-                        "\r\nContent-type: Text/Plain; charset: "
+                        "\r\nContent-type: Text/Plain; charset="
                         "ISO-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\nHi Bob,\r\n.\r\n"
                         ".hidden line\r\ntwo\r\n.lines in one\r\n\r\n\r\n-- \r\nAnn\r\n--" +
                         Boundary + "\r\n"),
