@@ -13,3 +13,5 @@ const bool Registered = (RegisterClasses<
     true);
 
 }  // namespace
+
+bool ZynMailPackageLinked() { return true; }

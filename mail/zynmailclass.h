@@ -6,6 +6,14 @@
 #include "platform/classes/component.h"
 #include "platform/classes/typinfo.h"
 
+// A program that includes a component header of this package links its library even when it
+// meets the components only in form files: this reference keeps the linker from dropping the
+// library, whose loading registers every class of the package.
+bool ZynMailPackageLinked();
+namespace zyn_package {
+inline const bool MailLinked = ZynMailPackageLinked();
+}
+
 // A string type of its own, so that a designer can attach an editor to the About text.
 using TZYNAboutMailStr = String;
 

@@ -20,3 +20,5 @@ const bool Registered = (RegisterClasses<
     TZYNFormBackground, TZYNFormGradient, TZYNFormTexture, TZYNFormBrushFill>(), true);
 
 }  // namespace
+
+bool ZynSystemPackageLinked() { return true; }

@@ -9,6 +9,14 @@
 #include "platform/rtl/format.h"
 #include "system/zynsystemconst.h"
 
+// A program that includes a component header of this package links its library even when it
+// meets the components only in form files: this reference keeps the linker from dropping the
+// library, whose loading registers every class of the package.
+bool ZynSystemPackageLinked();
+namespace zyn_package {
+inline const bool SystemLinked = ZynSystemPackageLinked();
+}
+
 using TZYNAboutStr = String;
 using TZYNExecSysStr = String;
 

@@ -9,6 +9,7 @@
 #include "platform/classes/component.h"
 #include "platform/classes/thread.h"
 #include "platform/win32/process.h"
+#include "system/zynsystemclass.h"
 
 // One chunk of output; Sender is the reader thread.
 using TZYNReadPipeEvent = std::function<void(TObject* Sender, const String& aData)>;

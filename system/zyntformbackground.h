@@ -7,6 +7,7 @@
 
 #include "platform/classes/stringlist.h"
 #include "platform/vcl/graphics.h"
+#include "system/zynsystemclass.h"
 
 class TWinControl;
 

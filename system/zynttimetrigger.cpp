@@ -22,6 +22,7 @@ TZYNTimeTrigger::TZYNTimeTrigger(TComponent* AOwner)
       FTimer(new TTimer(this)),
       FCurrentTime(TimeToStr(Now())),
       FCurrentDate(DateToStr(Date())) {
+    FTimer->SetSubComponent(true);
     FTimer->SetInterval(TimerInterval);
     FTimer->SetOnTimer([this](TObject* Sender) { TimerCheckForTrigger(Sender); });
     FTimer->SetEnabled(true);

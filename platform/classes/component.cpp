@@ -193,8 +193,10 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
 String TComponent::GetNamePath() const { return FName; }
 
 void TComponent::GetChildren(const TGetChildProc& Proc, TComponent*) {
+    // A sub-component (a timer a component made for itself) is made again by its owner's
+    // constructor: it is not part of the form file.
     for (TComponent* C : FComponents)
-        if (!C->HasParent()) Proc(C);
+        if (!C->HasParent() && !C->FSubComponent) Proc(C);
 }
 
 void TComponent::SetDesigning(bool Value, bool SetChildren) {

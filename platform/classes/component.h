@@ -68,6 +68,10 @@ public:
     virtual TComponent* GetParentComponent() const { return nullptr; }
     virtual void SetParentComponent(TComponent*) {}
 
+    // A sub-component is part of its owner, which creates it itself: form files do not hold it.
+    void SetSubComponent(bool Value) { FSubComponent = Value; }
+    bool IsSubComponent() const { return FSubComponent; }
+
     // Puts the component (and, as a rule, what it owns) into or out of design state.
     void SetDesigning(bool Value, bool SetChildren = true);
 
@@ -101,6 +105,7 @@ private:
     std::unordered_map<String, TComponent*> FNameIndex;
     std::vector<TComponent*> FFreeNotifies;
     bool FRemovalAnnounced = false;
+    bool FSubComponent = false;
 };
 
 // A component in automatic storage that announces its removal while it is still whole, as a

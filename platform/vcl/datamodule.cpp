@@ -1,6 +1,12 @@
 #include "platform/vcl/datamodule.h"
 
+#include "platform/classes/published.h"
 #include "platform/vcl/application.h"
+
+ZYN_PROPERTIES(TDataModule, TComponent) {
+    P.Add("OnCreate", &TDataModule::GetOnCreate, &TDataModule::SetOnCreate);
+    P.Add("OnDestroy", &TDataModule::GetOnDestroy, &TDataModule::SetOnDestroy);
+}
 
 TDataModule::TDataModule(TComponent* AOwner) : TComponent(AOwner) {
     if (Screen) Screen->AddDataModule(this);

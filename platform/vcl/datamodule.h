@@ -5,6 +5,7 @@
 #include "platform/classes/events.h"
 
 class TDataModule : public TComponent {
+    ZYN_PUBLISHED
 public:
     explicit TDataModule(TComponent* AOwner);
     ~TDataModule() override;

@@ -437,7 +437,7 @@ void TCustomForm::DefaultHandler(TMessage& Message) {
 void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
     for (Integer I = 0; I < GetComponentCount(); ++I) {
         TComponent* C = GetComponent(I);
-        if (!C->HasParent()) Proc(C);
+        if (!C->HasParent() && !C->IsSubComponent()) Proc(C);
     }
     TWinControl::GetChildren(Proc, Root);
 }

@@ -1,0 +1,13 @@
+// The class library's own component classes are known by name as soon as the library is loaded,
+// so that form files holding them load without the application registering anything.
+#include "platform/classes/formfile.h"
+#include "platform/vcl/datamodule.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/scktcomp.h"
+
+namespace {
+
+const bool Registered = (RegisterClasses<TForm, TDataModule, TTimer, TClientSocket>(), true);
+
+}  // namespace
