@@ -1,6 +1,10 @@
 #include "system/zyntcmdpipe.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 #include "platform/classes/published.h"
 #include "system/zynsystemconst.h"
@@ -14,8 +18,12 @@ ZYN_PROPERTIES(TZYNCmdPipe, TComponent) {
 
 namespace {
 
-constexpr DWORD ChunkSize = 1023;
-constexpr size_t MaxChunksPerHandOver = 64;
+// Each OnReceiveData / OnErrorData carries at most this many bytes.
+constexpr size_t ChunkSize = 1023;
+// The reader takes up to this much at a time, and queues at most QueueLimit bytes ahead of
+// the GUI thread (it waits while the queue is full).
+constexpr DWORD BlockSize = 256 * 1024;
+constexpr size_t QueueLimit = 8 * 1024 * 1024;
 constexpr DWORD SecurityAttributesSize = 12;
 // How long the reader waits for output before it looks at its own state again.
 constexpr DWORD ReaderWaitMs = 100;
@@ -28,9 +36,89 @@ void MakePipe(HANDLE& Read, HANDLE& Write) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The delivery thread: hands what the reader queued to the GUI thread, in order, each block
+// cut into events of at most ChunkSize bytes; the end of the program comes last.
+
+class TZYNCmdDelivery : public TThread {
+public:
+    explicit TZYNCmdDelivery(TZYNCmdThread* AReader) : TThread(false), FReader(AReader) {}
+
+    // Queues a block; waits while the queue is full. False when the reader is let go of.
+    bool Push(String Data, bool IsError) {
+        std::unique_lock<std::mutex> Lock(FLock);
+        while (FQueued >= QueueLimit) {
+            if (FReader->GetTerminated()) return false;
+            FCond.wait_for(Lock, std::chrono::milliseconds(10));
+        }
+        FQueued += Data.size();
+        FQueue.push_back({std::move(Data), IsError, false});
+        FCond.notify_all();
+        return true;
+    }
+    // Queues the end of the program: OnFinished after everything read before.
+    void PushFinish() {
+        std::lock_guard<std::mutex> Lock(FLock);
+        FQueue.push_back({String(), false, true});
+        FCond.notify_all();
+    }
+    void Stop() {
+        std::lock_guard<std::mutex> Lock(FLock);
+        Terminate();
+        FCond.notify_all();
+    }
+
+protected:
+    void Execute() override {
+        for (;;) {
+            std::deque<TItem> Batch;
+            {
+                std::unique_lock<std::mutex> Lock(FLock);
+                FCond.wait(Lock, [this] { return !FQueue.empty() || GetTerminated(); });
+                if (GetTerminated()) return;
+                Batch.swap(FQueue);
+                FQueued = 0;
+                FCond.notify_all();
+            }
+            Synchronize([this, &Batch] { Deliver(Batch); });
+        }
+    }
+
+private:
+    struct TItem {
+        String Data;
+        bool IsError;
+        bool Finish;
+    };
+
+    // In the GUI thread. Nothing is delivered once the component let go of the reader.
+    void Deliver(const std::deque<TItem>& Batch) {
+        TZYNCmdPipe* Pipe = FReader->FPipe;
+        for (const TItem& Item : Batch) {
+            if (Item.Finish) {
+                if (!FReader->GetTerminated()) Pipe->FinishProcess();
+                return;
+            }
+            for (size_t At = 0; At < Item.Data.size(); At += ChunkSize) {
+                if (FReader->GetTerminated()) return;
+                const TZYNReadPipeEvent& Event =
+                    Item.IsError ? Pipe->FOnErrorData : Pipe->FOnReceiveData;
+                if (Event) Event(FReader, Item.Data.substr(At, ChunkSize));
+            }
+        }
+    }
+
+    TZYNCmdThread* FReader;
+    std::mutex FLock;
+    std::condition_variable FCond;
+    std::deque<TItem> FQueue;
+    size_t FQueued = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The reader thread
 
-TZYNCmdThread::TZYNCmdThread(TZYNCmdPipe* APipe) : TThread(true), FPipe(APipe) {
+TZYNCmdThread::TZYNCmdThread(TZYNCmdPipe* APipe)
+    : TThread(true), FPipe(APipe), FDelivery(new TZYNCmdDelivery(this)) {
     MakePipe(FStdOutRead, FStdOutWrite);
     MakePipe(FStdInRead, FStdInWrite);
     MakePipe(FStdErrRead, FStdErrWrite);
@@ -38,6 +126,9 @@ TZYNCmdThread::TZYNCmdThread(TZYNCmdPipe* APipe) : TThread(true), FPipe(APipe) {
 }
 
 TZYNCmdThread::~TZYNCmdThread() {
+    FDelivery->Stop();
+    FDelivery->WaitFor();
+    delete FDelivery;
     for (HANDLE H : {FStdOutRead, FStdOutWrite, FStdInRead, FStdInWrite, FStdErrRead, FStdErrWrite})
         if (H) CloseHandle(H);
 }
@@ -50,7 +141,7 @@ void TZYNCmdThread::Execute() {
     // or the program's end arrives, instead of polling.
     while (!GetTerminated() && FPipe->FExitCode == STILL_ACTIVE) {
         CheckSuspended();
-        if (ReadChunk(FStdOutRead, false) || ReadChunk(FStdErrRead, true)) continue;
+        if (ReadBlock(FStdOutRead, false) || ReadBlock(FStdErrRead, true)) continue;
         DWORD Code = STILL_ACTIVE;
         if (!GetExitCodeProcess(Process, &Code)) {
             // The component let go of the child and is about to end this reader.
@@ -59,7 +150,8 @@ void TZYNCmdThread::Execute() {
         }
         if (Code != STILL_ACTIVE) {
             // The program has ended: what it wrote just before is delivered first.
-            while (!GetTerminated() && (ReadChunk(FStdOutRead, false) || ReadChunk(FStdErrRead, true))) {
+            while (!GetTerminated() &&
+                   (ReadBlock(FStdOutRead, false) || ReadBlock(FStdErrRead, true))) {
             }
             FPipe->FExitCode = Code;
             break;
@@ -67,34 +159,18 @@ void TZYNCmdThread::Execute() {
         const HANDLE Waits[] = {FStdOutRead, FStdErrRead, Process};
         WaitForMultipleObjects(3, Waits, FALSE, ReaderWaitMs);
     }
-    if (!GetTerminated())
-        Synchronize([this] {
-            if (!GetTerminated()) FPipe->FinishProcess();
-        });
+    if (!GetTerminated()) FDelivery->PushFinish();
 }
 
-bool TZYNCmdThread::ReadChunk(HANDLE Pipe, bool IsError) {
-    // What is already waiting is read as several chunks and handed over in one go: each chunk
-    // is still its own event, but the GUI thread is woken once per batch, not per chunk.
-    FChunks.clear();
-    for (DWORD Avail = 0; FChunks.size() < MaxChunksPerHandOver;) {
-        if (!PeekNamedPipe(Pipe, nullptr, 0, nullptr, &Avail, nullptr) || Avail == 0) break;
-        char Buffer[ChunkSize];
-        DWORD Read = 0;
-        if (!ReadFile(Pipe, Buffer, ChunkSize, &Read, nullptr) || Read == 0) break;
-        FChunks.emplace_back(Buffer, Read);
-    }
-    if (FChunks.empty()) return false;
-    if (!GetTerminated()) Synchronize([this, IsError] { DeliverChunks(IsError); });
-    return true;
-}
-
-void TZYNCmdThread::DeliverChunks(bool IsError) {
-    for (const String& Chunk : FChunks) {
-        if (GetTerminated()) return;  // the component is letting go of this reader
-        const TZYNReadPipeEvent& Event = IsError ? FPipe->FOnErrorData : FPipe->FOnReceiveData;
-        if (Event) Event(this, Chunk);
-    }
+bool TZYNCmdThread::ReadBlock(HANDLE Pipe, bool IsError) {
+    DWORD Avail = 0;
+    if (!PeekNamedPipe(Pipe, nullptr, 0, nullptr, &Avail, nullptr) || Avail == 0) return false;
+    String Block(std::min(Avail, BlockSize), '\0');
+    DWORD Read = 0;
+    if (!ReadFile(Pipe, Block.data(), DWORD(Block.size()), &Read, nullptr) || Read == 0)
+        return false;
+    Block.resize(Read);
+    return FDelivery->Push(std::move(Block), IsError);
 }
 
 void TZYNCmdThread::SendData(const String& Text) {
@@ -125,7 +201,9 @@ TZYNCmdPipe::TZYNCmdPipe(TComponent* AOwner) : TComponent(AOwner) {
     FReader = new TZYNCmdThread(this);
 }
 
-TZYNCmdPipe::~TZYNCmdPipe() { RemoveProcessors(); }
+TZYNCmdPipe::~TZYNCmdPipe() {
+    RemoveProcessors();
+}
 
 void TZYNCmdPipe::Execute(const String& CommandLine, const String& CurrentDirectory) {
     RemoveProcessors();

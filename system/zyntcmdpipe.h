@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <functional>
-#include <vector>
 
 #include "platform/classes/component.h"
 #include "platform/classes/thread.h"
@@ -16,9 +15,11 @@ using TZYNReadPipeEvent = std::function<void(TObject* Sender, const String& aDat
 ZYN_EVENT_TYPE(TZYNReadPipeEvent);
 
 class TZYNCmdPipe;
+class TZYNCmdDelivery;
 
-// The reader: owns the three pipes and waits on them and on the child; every chunk is handed
-// to the GUI thread.
+// The reader: owns the three pipes and waits on them and on the child. What it reads goes to a
+// queue that a second thread hands to the GUI thread, so reading goes on while the GUI thread
+// delivers.
 class TZYNCmdThread : public TThread {
 public:
     // Created suspended, with new pipes; the component's exit code becomes STILL_ACTIVE.
@@ -40,17 +41,17 @@ protected:
     void Execute() override;
 
 private:
-    // Reads what waits in Pipe as chunks of up to 1,023 bytes and fires the event with each, in
-    // the GUI thread; false when nothing was waiting.
-    bool ReadChunk(HANDLE Pipe, bool IsError);
-    void DeliverChunks(bool IsError);
+    friend class TZYNCmdDelivery;
+    // Reads a block of what waits in Pipe and queues it for delivery; false when nothing was
+    // waiting.
+    bool ReadBlock(HANDLE Pipe, bool IsError);
 
     TZYNCmdPipe* FPipe;
+    TZYNCmdDelivery* FDelivery;
     HANDLE FProcess = nullptr;
     HANDLE FStdOutRead = nullptr, FStdOutWrite = nullptr;
     HANDLE FStdInRead = nullptr, FStdInWrite = nullptr;
     HANDLE FStdErrRead = nullptr, FStdErrWrite = nullptr;
-    std::vector<String> FChunks;  // the chunks being handed over inside Synchronize
 };
 
 class TZYNCmdPipe : public TComponent {
@@ -85,6 +86,7 @@ public:
 
 private:
     friend class TZYNCmdThread;
+    friend class TZYNCmdDelivery;
     PROCESS_INFORMATION FProcessInfo{};
     std::atomic<DWORD> FExitCode{STILL_ACTIVE};
     TZYNCmdThread* FReader = nullptr;

@@ -8,12 +8,14 @@ namespace {
 // how long ending a location takes.
 constexpr DWORD WaitMs = 100;
 
-bool IsNotification(HANDLE H) { return H && H != INVALID_HANDLE_VALUE; }
+bool IsNotification(HANDLE H) {
+    return H && H != INVALID_HANDLE_VALUE;
+}
 
 }  // namespace
 
 DWORD ZYNMonitorFilter(TZYNMonitorSet Events) {
-    static constexpr DWORD Flags[] = {FILE_NOTIFY_CHANGE_FILE_NAME, FILE_NOTIFY_CHANGE_DIR_NAME,
+    static constexpr DWORD Flags[] = {FILE_NOTIFY_CHANGE_FILE_NAME,  FILE_NOTIFY_CHANGE_DIR_NAME,
                                       FILE_NOTIFY_CHANGE_ATTRIBUTES, FILE_NOTIFY_CHANGE_SIZE,
                                       FILE_NOTIFY_CHANGE_LAST_WRITE, FILE_NOTIFY_CHANGE_SECURITY};
     DWORD Filter = 0;
@@ -60,7 +62,12 @@ void TZYNChangeThread::Execute() {
         if (WaitForSingleObject(FCurrent, WaitMs) == WAIT_OBJECT_0) {
             const unsigned Watch = FCurrentWatch;
             Synchronize([this, Watch] {
-                if (!GetTerminated()) FLocation->ChangeOccured(Watch);
+                if (GetTerminated()) return;
+                // A monitor that went into the designer ends its worker here.
+                if (FLocation->Designing())
+                    Terminate();
+                else
+                    FLocation->ChangeOccured(Watch);
             });
         }
         FindNextChangeNotification(FCurrent);
@@ -83,15 +90,28 @@ ZYN_PROPERTIES(TZYNDiskLocation, TCollectionItem) {
 TZYNDiskLocation::TZYNDiskLocation(TCollection* Collection)
     : TCollectionItem(Collection),
       FMonitor(Collection ? dynamic_cast<TZYNDiskMonitor*>(Collection->GetOwner()) : nullptr),
-      FFilter(ZYNMonitorFilter(FEvents)) {
-    FThread = new TZYNChangeThread(this);
-}
+      FFilter(ZYNMonitorFilter(FEvents)) {}
 
 TZYNDiskLocation::~TZYNDiskLocation() {
+    EndWorker();
+}
+
+bool TZYNDiskLocation::Designing() const {
+    return FMonitor && FMonitor->GetComponentState().Contains(csDesigning);
+}
+
+void TZYNDiskLocation::EndWorker() {
+    if (!FThread) return;
     FThread->Terminate();
     FThread->Resume();
     FThread->WaitFor();
     delete FThread;
+    FThread = nullptr;
+}
+
+void TZYNDiskLocation::SetPriority(TThreadPriority Value) {
+    FPriority = Value;
+    if (FThread) FThread->SetPriority(Value);
 }
 
 void TZYNDiskLocation::SetLocation(const String& Value) {
@@ -106,12 +126,12 @@ void TZYNDiskLocation::SetEnabled(bool Value) {
     if (Value == FEnabled) return;
     FEnabled = Value;
     if (!Value) {
-        FThread->Suspend();
+        if (FThread) FThread->Suspend();
         return;
     }
     // A fresh watch: what changed while paused is not reported afterwards.
     RestartWatch();
-    FThread->Resume();
+    if (FThread) FThread->Resume();
 }
 
 void TZYNDiskLocation::SetEvents(TZYNMonitorSet Value) {
@@ -127,13 +147,22 @@ void TZYNDiskLocation::SetSubDirectory(bool Value) {
 }
 
 void TZYNDiskLocation::RestartWatch() {
-    if (FMonitor && (FMonitor->GetComponentState().Contains(csDesigning) ||
-                     FMonitor->GetComponentState().Contains(csLoading)))
-        return;  // nothing is watched in the designer; a loading monitor starts in Loaded
+    if (Designing()) {
+        EndWorker();  // nothing is watched in the designer, and no worker waits there
+        return;
+    }
+    if (FMonitor && FMonitor->GetComponentState().Contains(csLoading))
+        return;  // a loading monitor starts in Loaded
     HANDLE Notification = nullptr;
     if (!FLocation.empty() && FFilter != 0) {
         Notification = FindFirstChangeNotificationA(FLocation.c_str(), FSubDirectory, FFilter);
         if (Notification == INVALID_HANDLE_VALUE) Notification = nullptr;  // report nothing
+    }
+    if (!FThread) {
+        if (!Notification) return;  // nothing to watch yet: no worker either
+        FThread = new TZYNChangeThread(this);
+        FThread->SetPriority(FPriority);
+        if (!FEnabled) FThread->Suspend();
     }
     FThread->UseNotification(Notification, ++FWatch);
 }
@@ -175,7 +204,9 @@ ZYN_PROPERTIES(TZYNDiskMonitor, TZYNSystemComponent) {
 TZYNDiskMonitor::TZYNDiskMonitor(TComponent* AOwner)
     : TZYNSystemComponent(AOwner), FLocations(std::make_unique<TZYNDiskLocations>(this)) {}
 
-TZYNDiskMonitor::~TZYNDiskMonitor() { FLocations.reset(); }
+TZYNDiskMonitor::~TZYNDiskMonitor() {
+    FLocations.reset();
+}
 
 void TZYNDiskMonitor::Loaded() {
     TZYNSystemComponent::Loaded();

@@ -60,8 +60,11 @@ public:
     void SetEvents(TZYNMonitorSet Value);
     bool GetSubDirectory() const { return FSubDirectory; }
     void SetSubDirectory(bool Value);
-    TThreadPriority GetPriority() const { return FThread->GetPriority(); }
-    void SetPriority(TThreadPriority Value) { FThread->SetPriority(Value); }
+    TThreadPriority GetPriority() const { return FPriority; }
+    void SetPriority(TThreadPriority Value);
+    // Whether a worker thread exists: one is started by the first watch opened, never in the
+    // designer.
+    bool HasWorker() const { return FThread != nullptr; }
 
     DWORD GetFilter() const { return FFilter; }
     String GetDisplayName() const override;
@@ -75,6 +78,10 @@ public:
     void ChangeOccured(unsigned Watch);
 
 private:
+    friend class TZYNChangeThread;
+    bool Designing() const;
+    void EndWorker();
+
     TZYNDiskMonitor* FMonitor;
     TNotifyEvent FOnChangeOccured;
     String FLocation;
@@ -82,6 +89,7 @@ private:
     TZYNMonitorSet FEvents{monFiles};
     bool FSubDirectory = false;
     DWORD FFilter;
+    TThreadPriority FPriority = tpNormal;
     TZYNChangeThread* FThread = nullptr;
     unsigned FWatch = 0;  // counts the watches opened, so that old signals can be told apart
 };

@@ -80,6 +80,23 @@ COLORREF StepColor(COLORREF A, COLORREF B, int N, int Q) {
     return C;
 }
 
+// Silences an object's OnChange for as long as it lives: a copy made of several parts is
+// announced once, by its owner, not once per part.
+template <class T>
+class TQuiet {
+public:
+    explicit TQuiet(T& Object) : FObject(Object), FSaved(Object.GetOnChange()) {
+        FObject.SetOnChange(nullptr);
+    }
+    ~TQuiet() { FObject.SetOnChange(std::move(FSaved)); }
+    TQuiet(const TQuiet&) = delete;
+    TQuiet& operator=(const TQuiet&) = delete;
+
+private:
+    T& FObject;
+    TNotifyEvent FSaved;
+};
+
 void Line(HDC DC, int X1, int Y1, int X2, int Y2) {
     MoveToEx(DC, X1, Y1, nullptr);
     LineTo(DC, X2, Y2);
@@ -134,10 +151,10 @@ void TZYNFormGradient::Assign(TPersistent* Source) {
         FEndColor = S->FEndColor;
         FFillStyle = S->FFillStyle;
         FColorCount = S->FColorCount;
-        // One announcement for the whole copy, not one more for the lines.
-        FColorsInBetween->SetOnChange(nullptr);
-        FColorsInBetween->Assign(S->FColorsInBetween.get());
-        FColorsInBetween->SetOnChange([this](TObject*) { Changed(); });
+        {
+            TQuiet Lines(*FColorsInBetween);
+            FColorsInBetween->Assign(S->FColorsInBetween.get());
+        }
         Changed();
         return;
     }
@@ -307,7 +324,10 @@ TZYNFormTexture::~TZYNFormTexture() = default;
 
 void TZYNFormTexture::Assign(TPersistent* Source) {
     if (auto* S = dynamic_cast<TZYNFormTexture*>(Source)) {
-        FImage->Assign(S->FImage.get());
+        {
+            TQuiet Image(*FImage);
+            FImage->Assign(S->FImage.get());
+        }
         FImageStyle = S->FImageStyle;
         FTransparentColor = S->FTransparentColor;
         FTransparentBackground = S->FTransparentBackground;
@@ -433,9 +453,14 @@ void TZYNFormBackground::Changed() {
 
 void TZYNFormBackground::Assign(TPersistent* Source) {
     if (auto* S = dynamic_cast<TZYNFormBackground*>(Source)) {
-        FTexture->Assign(S->FTexture.get());
-        FGradient->Assign(S->FGradient.get());
-        FBrushFill->Assign(S->FBrushFill.get());
+        {
+            TQuiet Texture(*FTexture);
+            TQuiet Gradient(*FGradient);
+            TQuiet BrushFill(*FBrushFill);
+            FTexture->Assign(S->FTexture.get());
+            FGradient->Assign(S->FGradient.get());
+            FBrushFill->Assign(S->FBrushFill.get());
+        }
         FBackgroundStyle = S->FBackgroundStyle;
         Changed();
         return;

@@ -6,14 +6,17 @@ void TZYNTimerThread::Execute() {
     while (!GetTerminated()) {
         Sleep(FItem->FInterval);
         if (GetTerminated()) break;
-        // The owner's state is looked at in the GUI thread, where it changes: no ticks in the
-        // designer or while the component is being destroyed.
+        // The owner's state is looked at in the GUI thread, where it changes: no ticks while
+        // the component is being destroyed, and a component that went into the designer
+        // ends its worker here.
         Synchronize([this] {
             if (GetTerminated()) return;
             TZYNMultiThreader* Owner = FItem->FOwner;
-            if (Owner && (Owner->GetComponentState().Contains(csDesigning) ||
-                          Owner->GetComponentState().Contains(csDestroying)))
+            if (FItem->Designing()) {
+                Terminate();
                 return;
+            }
+            if (Owner && Owner->GetComponentState().Contains(csDestroying)) return;
             FItem->Timer();
         });
     }
@@ -32,22 +35,39 @@ ZYN_PROPERTIES(TZYNTimedThread, TCollectionItem) {
 TZYNTimedThread::TZYNTimedThread(TCollection* Collection)
     : TCollectionItem(Collection),
       FOwner(Collection ? dynamic_cast<TZYNMultiThreader*>(Collection->GetOwner()) : nullptr) {
-    FThread = new TZYNTimerThread(this);
+    // No worker in the designer: an item there never ticks.
+    if (!Designing()) FThread = new TZYNTimerThread(this);
 }
 
 TZYNTimedThread::~TZYNTimedThread() {
+    EndWorker();
+}
+
+bool TZYNTimedThread::Designing() const {
+    return FOwner && FOwner->GetComponentState().Contains(csDesigning);
+}
+
+void TZYNTimedThread::EndWorker() {
+    if (!FThread) return;
     FThread->Terminate();
     FThread->Resume();
     FThread->WaitFor();
     delete FThread;
+    FThread = nullptr;
 }
 
 void TZYNTimedThread::SetEnabled(bool Value) {
     FEnabled = Value;
+    if (!FThread) return;
     if (!Value && !FThread->GetSuspended())
         FThread->Suspend();
     else if (Value && FThread->GetSuspended())
         FThread->Resume();
+}
+
+void TZYNTimedThread::SetPriority(TThreadPriority Value) {
+    FPriority = Value;
+    if (FThread) FThread->SetPriority(Value);
 }
 
 void TZYNTimedThread::SetInterval(Cardinal Value) {

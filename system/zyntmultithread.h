@@ -43,8 +43,8 @@ public:
     void SetInterval(Cardinal Value);
     TNotifyEvent GetOnTimer() const { return FOnTimer; }
     void SetOnTimer(TNotifyEvent Value) { FOnTimer = std::move(Value); }
-    TThreadPriority GetPriority() const { return FThread->GetPriority(); }
-    void SetPriority(TThreadPriority Value) { FThread->SetPriority(Value); }
+    TThreadPriority GetPriority() const { return FPriority; }
+    void SetPriority(TThreadPriority Value);
 
     // The tick, in the GUI thread: OnTimer, then the component's OnAnyTimer.
     virtual void Timer();
@@ -52,15 +52,20 @@ public:
     void Assign(TPersistent* Source) override;
 
     TZYNMultiThreader* GetMultiThreader() const { return FOwner; }
+    // Whether a worker thread exists; none does while the component is being designed.
+    bool HasWorker() const { return FThread != nullptr; }
 
 private:
     friend class TZYNTimerThread;
+    bool Designing() const;
+    void EndWorker();
     TZYNMultiThreader* FOwner;
     bool FEnabled = true;
     Integer FTag = 0;
     String FThreadID;
     std::atomic<Cardinal> FInterval{1000};  // read by the worker before each sleep
     TNotifyEvent FOnTimer;
+    TThreadPriority FPriority = tpNormal;
     TZYNTimerThread* FThread = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "platform/classes/thread.h"
@@ -19,4 +20,12 @@ inline bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 5000) {
 // Pumps for a while regardless, to see that nothing (more) happens.
 inline void PumpFor(int Milliseconds) {
     PumpUntil([] { return false; }, Milliseconds);
+}
+
+// The threads of this process, as the system lists them.
+inline size_t ProcessThreadCount() {
+    size_t Count = 0;
+    for ([[maybe_unused]] const auto& Task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++Count;
+    return Count;
 }

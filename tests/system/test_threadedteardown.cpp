@@ -51,3 +51,50 @@ TEST(ThreadedTeardownTest, ComponentsDestroyedWhileTheirWorkersWaitInSynchronize
     PumpFor(100);
     EXPECT_EQ(Events, 0);
 }
+
+// No worker thread exists for a component being designed; one that goes into the designer ends
+// its workers.
+TEST(ThreadedTeardownTest, ComponentsInTheDesignerRunNoThreads) {
+    const String Folder = IncludeTrailingPathDelimiter(std::getenv("HOME")) + "designed";
+    ForceDirectories(Folder);
+    PumpFor(50);
+    const size_t Before = ProcessThreadCount();
+    {
+        TComponent Form(nullptr);
+        Form.SetDesigning(true);
+        auto* Timers = new TZYNMultiThreader(&Form);
+        auto* Monitor = new TZYNDiskMonitor(&Form);
+        for (int I = 0; I < 3; ++I) {
+            Timers->GetThreads()->Add()->SetInterval(20);
+            TZYNDiskLocation* L = Monitor->GetLocations()->Add();
+            L->SetLocation(Folder);
+            L->SetPriority(tpHigher);
+            L->SetEnabled(false);
+            L->SetEnabled(true);
+            EXPECT_FALSE(L->HasWorker());
+            EXPECT_FALSE(Timers->GetThreads()->GetZYNTimedThread(I)->HasWorker());
+        }
+        PumpFor(100);
+        EXPECT_EQ(ProcessThreadCount(), Before);
+    }
+
+    TZYNMultiThreader Timers(nullptr);
+    TZYNDiskMonitor Monitor(nullptr);
+    int Events = 0;
+    for (int I = 0; I < 2; ++I) {
+        TZYNTimedThread* T = Timers.GetThreads()->Add();
+        T->SetInterval(20);
+        T->SetOnTimer([&](TObject*) { ++Events; });
+        TZYNDiskLocation* L = Monitor.GetLocations()->Add();
+        L->SetLocation(Folder);
+        L->SetOnChangeOccured([&](TObject*) { ++Events; });
+    }
+    ASSERT_TRUE(PumpUntil([&] { return ProcessThreadCount() == Before + 4; }));
+    Timers.SetDesigning(true);
+    Monitor.SetDesigning(true);
+    std::ofstream(Folder + "/wake.txt") << "x";  // the watchers end at their next signal
+    ASSERT_TRUE(PumpUntil([&] { return ProcessThreadCount() == Before; }));
+    const int Seen = Events;
+    PumpFor(100);
+    EXPECT_EQ(Events, Seen);
+}

@@ -76,6 +76,21 @@ TEST_F(CmdPipeTest, LongInputIsWrittenWholeWhileTheAnswerFlowsBack) {
     EXPECT_EQ(Out, Long);
 }
 
+TEST_F(CmdPipeTest, LargeOutputArrivesWholeInOrderInSmallChunks) {
+    size_t Largest = 0;
+    Pipe.SetOnReceiveData([&](TObject*, const String& Data) {
+        Out += Data;
+        Largest = std::max(Largest, Data.size());
+    });
+    Pipe.Execute("seq 1 400000", "");
+    ASSERT_TRUE(PumpUntil([&] { return Finished > 0; }, 20000));
+    String Expected;
+    for (int I = 1; I <= 400000; ++I) Expected += std::to_string(I) + "\n";
+    EXPECT_EQ(OutAtFinish.size(), Expected.size());
+    EXPECT_TRUE(OutAtFinish == Expected);
+    EXPECT_EQ(Largest, 1023u);
+}
+
 TEST_F(CmdPipeTest, ExecuteAgainReleasesThePreviousProgram) {
     Pipe.Execute("sleep 30", "");
     Pipe.Execute("sh -c \"echo second\"", "");

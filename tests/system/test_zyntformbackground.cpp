@@ -1,6 +1,8 @@
 // The form background painted on memory bitmaps and on a real form.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/vcl/forms.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/screen.h"
@@ -112,6 +114,56 @@ TEST(FormBackground, EveryShapeCoversTheAreaDeterministically) {
     }
 }
 
+// A hash of every pixel the gradient paints, for several sizes, directions and colour lists.
+uint64_t GradientHash(TZYNFormFillStyle Style) {
+    struct TCase {
+        int W, H, Count;
+        bool Forward;
+        std::vector<const char*> Between;
+    };
+    const TCase Cases[] = {{90, 70, 255, true, {}},
+                           {203, 151, 255, false, {"clLime", "clRed"}},
+                           {640, 37, 16, true, {"clWhite"}},
+                           {5, 300, 7, true, {}},
+                           {1, 1, 2, true, {}},
+                           {1920, 1080, 255, true, {}}};
+    uint64_t Hash = 1469598103934665603ull;
+    for (const TCase& C : Cases) {
+        TZYNFormGradient G;
+        G.SetBeginColor(clNavy);
+        G.SetEndColor(clYellow);
+        G.SetColorCount(C.Count);
+        G.SetFillStyle(Style);
+        for (const char* Line : C.Between) G.GetColorsInBetween()->Add(Line);
+        TTarget T(C.W, C.H);
+        G.MultiDraw(T.DC, T.W, C.Forward, clWhite, G.GetColorsInBetween(), T.H);
+        std::vector<uint32_t> Pixels(size_t(C.W) * size_t(C.H));
+        BITMAPINFO Info{};
+        Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        Info.bmiHeader.biWidth = C.W;
+        Info.bmiHeader.biHeight = -C.H;
+        Info.bmiHeader.biBitCount = 32;
+        Info.bmiHeader.biCompression = BI_RGB;
+        EXPECT_EQ(GetDIBits(T.DC, T.Bitmap, 0, UINT(C.H), Pixels.data(), &Info, DIB_RGB_COLORS),
+                  C.H);
+        for (uint32_t P : Pixels) Hash = (Hash ^ P) * 1099511628211ull;
+    }
+    return Hash;
+}
+
+// The shapes are drawn so that each pixel is written once; the picture must stay exactly what
+// painting every step over the previous ones gives (hashes of that picture).
+TEST(FormBackground, EveryShapePaintsTheSamePixelsAsStepByStepPainting) {
+    const uint64_t Expected[] = {
+        0x05b2d5db93ab9fd5ull, 0xbe566d926ae29922ull, 0x0c9e7ac129d0c73dull, 0x571026ae776131d0ull,
+        0x7deace22f807a924ull, 0xf1ef1afb16b44b0aull, 0x47f6d92cd0de9912ull, 0x91ed4fadbdf9c33cull,
+        0xc54fdd72a0146170ull, 0x730685c608e33089ull, 0xfcf889f4a01375f1ull, 0x872581d172f3a270ull,
+        0x9cbcb6fa252c9b98ull};
+    for (int Style = Circle; Style <= HorizontalDoppelBar; ++Style)
+        EXPECT_EQ(GradientHash(TZYNFormFillStyle(Style)), Expected[Style])
+            << EnumName(TZYNFormFillStyle(Style));
+}
+
 TEST(FormBackground, TextureStyles) {
     TZYNFormTexture Tex;
     TBitmap* Img = Tex.GetImage();
@@ -177,6 +229,35 @@ TEST(FormBackground, DrawReportsWhetherItPainted) {
     B.SetGradient(&Other);
     EXPECT_EQ(B.GetGradient()->GetEndColor(), clBtnHighlight);
     EXPECT_EQ(Changes, 4);
+}
+
+// Copying a whole texture or background is one change, however many parts it copies.
+TEST(FormBackground, AssignAnnouncesOneChange) {
+    TZYNFormTexture Texture, TextureSource;
+    TextureSource.GetImage()->SetSize(3, 2);
+    TextureSource.SetImageStyle(isStretched);
+    int TextureChanges = 0;
+    Texture.SetOnChange([&](TObject*) { ++TextureChanges; });
+    Texture.Assign(&TextureSource);
+    EXPECT_EQ(TextureChanges, 1);
+    EXPECT_EQ(Texture.GetImage()->GetWidth(), 3);
+    Texture.GetImage()->SetSize(5, 5);  // the image still reports its own changes afterwards
+    EXPECT_GE(TextureChanges, 2);
+
+    TZYNFormBackground Background, Source;
+    Source.GetTexture()->Assign(&TextureSource);
+    Source.GetGradient()->GetColorsInBetween()->Add("clRed");
+    Source.GetBrushFill()->SetBrushStyle(bsCross);
+    Source.SetBackgroundStyle(bGradient);
+    int Changes = 0;
+    Background.SetOnChanged([&](TObject*) { ++Changes; });
+    Background.Assign(&Source);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Background.GetBackgroundStyle(), bGradient);
+    EXPECT_EQ(Background.GetBrushFill()->GetBrushStyle(), bsCross);
+    EXPECT_EQ(Background.GetGradient()->GetColorsInBetween()->GetCount(), 1);
+    Background.GetGradient()->SetEndColor(clRed);  // the parts still report to the background
+    EXPECT_EQ(Changes, 2);
 }
 
 TEST(FormBackground, BrushFills) {
