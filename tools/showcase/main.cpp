@@ -1,4 +1,5 @@
-// Runs every scene and writes out/showcase/index.html.
+// Runs every scene and writes out/showcase/index.html: what the suite is, then each scene with
+// what it shows, its pictures, what it printed, and its checks folded below.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,12 @@ std::vector<TScene>& Scenes() {
     return List;
 }
 
+String SourceRelative(const char* File) {
+    const String Path = File;
+    const auto At = Path.rfind("tools/showcase/");
+    return At == String::npos ? Path : Path.substr(At);
+}
+
 namespace {
 
 String Escape(const String& S) {
@@ -20,6 +27,7 @@ String Escape(const String& S) {
             case '<': Out += "&lt;"; break;
             case '>': Out += "&gt;"; break;
             case '&': Out += "&amp;"; break;
+            case '"': Out += "&quot;"; break;
             default: Out += C;
         }
     }
@@ -36,6 +44,60 @@ void UsePrivateFolders(const std::filesystem::path& Out) {
     }
 }
 
+const char* const Style =
+    "body{font-family:sans-serif;margin:2em auto;max-width:72em;line-height:1.4}"
+    "pre{background:#f4f4f4;padding:1em;overflow-x:auto}"
+    "img{max-width:100%;border:1px solid #ccc}.pass{color:#070}.fail{color:#b00}"
+    "details{margin:0.5em 0 2em}summary{cursor:pointer;color:#444}"
+    ".links a{margin-right:1em}";
+
+const char* const Introduction =
+    "<p>zyn is a suite of reusable desktop-application components in C++20: a value store over "
+    "the registry and INI files, window hooks, schedulers and timed threads, a command pipe, a "
+    "disk monitor, a painted form background, and POP3/SMTP mail with MIME attachments and "
+    "UU/XX/base64 coding. It carries its own class library (components, form files, forms and "
+    "controls) and a model of the operating system they were designed for: windows, messages "
+    "and a virtual screen, a registry in SQLite, processes and pipes, change notification. "
+    "Everything here runs headless.</p>\n"
+    "<p>Each scene below runs one capability for real &mdash; real files, real processes, real "
+    "mail servers on this machine, pixels drawn on the virtual screen &mdash; and checks the "
+    "result. Its source and the page of the docs that explains the part are linked beside it; "
+    "the checks it made are folded below its result.</p>\n";
+
+String SceneAnchor(size_t Index) { return "scene" + std::to_string(Index + 1); }
+
+String Contents() {
+    String Html = "<h2>Scenes</h2>\n<ol>\n";
+    for (size_t I = 0; I < Scenes().size(); ++I) {
+        const TScene& S = Scenes()[I];
+        Html += "<li><a href=\"#" + SceneAnchor(I) + "\">" + Escape(S.Title) + "</a>";
+        if (!S.Summary.empty()) Html += " &mdash; " + Escape(S.Summary);
+        Html += "</li>\n";
+    }
+    return Html + "</ol>\n";
+}
+
+String SceneHtml(size_t Index, const TScene& Scene, const TSceneReport& Report) {
+    String Html = "<h2 id=\"" + SceneAnchor(Index) + "\" class=\"" +
+                  (Report.Passed ? "pass" : "fail") + "\">" + Escape(Scene.Title) +
+                  (Report.Passed ? " &mdash; passed" : " &mdash; FAILED") + "</h2>\n";
+    if (!Scene.Summary.empty()) Html += "<p>" + Escape(Scene.Summary) + "</p>\n";
+    // The report sits in out/showcase: the tree is two folders up.
+    Html += "<p class=\"links\"><a href=\"../../" + Escape(Scene.Source) + "\">source</a>";
+    if (!Scene.Doc.empty())
+        Html += "<a href=\"../../" + Escape(Scene.Doc) + "\">" + Escape(Scene.Doc) + "</a>";
+    Html += "</p>\n";
+    for (const String& Picture : Report.Pictures)
+        Html += "<p><img src=\"" + Escape(Picture) + "\" alt=\"" + Escape(Picture) + "\"></p>\n";
+    if (!Report.Text.empty()) Html += "<pre>" + Escape(Report.Text) + "</pre>\n";
+    String Failed, Passed;
+    for (const String& Line : Report.Checks) (Line.rfind("ok: ", 0) == 0 ? Passed : Failed) += Line + "\n";
+    if (!Failed.empty()) Html += "<pre class=\"fail\">" + Escape(Failed) + "</pre>\n";
+    Html += "<details><summary>" + std::to_string(Report.Checks.size()) +
+            " checks</summary><pre>" + Escape(Passed + Failed) + "</pre></details>\n";
+    return Html;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,12 +105,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(Out);
     UsePrivateFolders(std::filesystem::absolute(Out));
 
-    String Html =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Showcase</title>"
-        "<style>body{font-family:sans-serif;margin:2em}pre{background:#f4f4f4;padding:1em}"
-        ".pass{color:#070}.fail{color:#b00}</style></head><body>\n<h1>Showcase</h1>\n";
+    String Body;
     int Failed = 0;
-    for (const TScene& Scene : Scenes()) {
+    for (size_t I = 0; I < Scenes().size(); ++I) {
+        const TScene& Scene = Scenes()[I];
         TSceneReport Report;
         try {
             Scene.Run(Report, Out.string());
@@ -57,13 +117,12 @@ int main(int argc, char** argv) {
         }
         Failed += Report.Passed ? 0 : 1;
         std::cout << (Report.Passed ? "[pass] " : "[FAIL] ") << Scene.Title << "\n";
-        Html += "<h2 class=\"" + String(Report.Passed ? "pass" : "fail") + "\">" +
-                Escape(Scene.Title) + (Report.Passed ? " — passed" : " — FAILED") + "</h2>\n";
-        Html += "<pre>" + Escape(Report.Text) + "</pre>\n";
-        for (const String& Picture : Report.Pictures)
-            Html += "<p><img src=\"" + Escape(Picture) + "\" alt=\"" + Escape(Picture) + "\"></p>\n";
+        Body += SceneHtml(I, Scene, Report);
     }
-    Html += "</body></html>\n";
+    const String Html = String("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">") +
+                        "<title>zyn showcase</title><style>" + Style +
+                        "</style></head><body>\n<h1>zyn showcase</h1>\n" + Introduction +
+                        Contents() + Body + "</body></html>\n";
     std::ofstream(Out / "index.html") << Html;
     std::cout << "report: " << (Out / "index.html").string() << "\n";
     return Failed == 0 ? 0 : 1;

@@ -91,6 +91,10 @@ void CheckValues(TSceneReport& R, TZYNStoreData& Store, const String& Medium) {
 
 TSceneRegistration Scene{
     "Data store: typed values in an INI file and in the registry",
+    "TZYNStoreData writes strings, numbers, colours, dates, variants and a scrambled password to "
+    "an INI file and to the registry, reads them back, and shows the file and the key as zynreg "
+    "exports it.",
+    "docs/datastore.md",
     [](TSceneReport& R, const String&) {
         TZYNStoreData Ini(nullptr);
         Ini.GetDataStore()->SetDatatype(sIniFile);

@@ -47,7 +47,10 @@ String Picture(TSceneReport& R, const String& OutDir, const String& Name) {
 }
 
 TSceneRegistration Gradients{
-    "Drawing: the thirteen gradient shapes", [](TSceneReport& R, const String& OutDir) {
+    "Drawing: the thirteen gradient shapes",
+    "The form background's gradient in each of its thirteen shapes, with and without colours in "
+    "between, drawn into bitmaps.",
+    "docs/drawing.md", [](TSceneReport& R, const String& OutDir) {
         for (bool Between : {false, true}) {
             TSheet Sheet(13);
             for (int Style = Circle; Style <= HorizontalDoppelBar; ++Style) {
@@ -73,7 +76,9 @@ TSceneRegistration Gradients{
     }};
 
 TSceneRegistration Textures{
-    "Drawing: textures and brush fills", [](TSceneReport& R, const String& OutDir) {
+    "Drawing: textures and brush fills",
+    "A bitmap tiled, centred and stretched, with a transparent colour, and the two hatch fills.",
+    "docs/drawing.md", [](TSceneReport& R, const String& OutDir) {
         TBitmap Image;
         Image.SetSize(36, 28);
         TCanvas* C = Image.GetCanvas();
@@ -125,7 +130,10 @@ TSceneRegistration Textures{
     }};
 
 TSceneRegistration FormShot{
-    "Drawing: a form on the virtual screen", [](TSceneReport& R, const String& OutDir) {
+    "Drawing: a form on the virtual screen",
+    "A form painted with a gradient background through OnPaint, with its frame and caption, and "
+    "the whole virtual screen with a second, active form.",
+    "docs/drawing.md", [](TSceneReport& R, const String& OutDir) {
         ZynRepaintScreen();
         auto Form = std::make_unique<TForm>(nullptr);
         Form->SetBounds(60, 50, 360, 240);

@@ -68,6 +68,9 @@ private:
 
 TSceneRegistration Scene{
     "Window hooks: a form watched by two components across a window re-creation",
+    "Two components hook one form's window procedure; the form's window is destroyed and made "
+    "again, and both hooks are back in their order.",
+    "docs/hooks.md",
     [](TSceneReport& R, const String&) {
         String Trace;
         auto Form = std::make_unique<TForm>(nullptr);

@@ -23,6 +23,9 @@ void Describe(TSceneReport& R, TZYNMessage* M) {
 
 TSceneRegistration Scene{
     "Mail: a message with two attachments sent through SMTP and a mailbox fetched by POP3",
+    "A message with two attachments goes to a real SMTP server (aiosmtpd) and a mailbox is "
+    "fetched from a real POP3 server (Dovecot), its attachments decoded to files.",
+    "docs/mail.md",
     [](TSceneReport& R, const String& OutDir) {
         const std::string SmtpMissing = mailtest::SmtpServerMissing();
         const std::string PopMissing = mailtest::Pop3ServerMissing();

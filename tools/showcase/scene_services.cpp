@@ -15,7 +15,10 @@ void Pump(const std::function<bool()>& Done, int Milliseconds) {
 }
 
 TSceneRegistration PipeScene{
-    "Command pipe: a console command's output arrives as events", [](TSceneReport& R, const String&) {
+    "Command pipe: a console command's output arrives as events",
+    "A console program runs without a window; its output arrives in OnReceiveData and its end in "
+    "OnFinished.",
+    "docs/services.md", [](TSceneReport& R, const String&) {
         TZYNCmdPipe Pipe(nullptr);
         String Out, Err;
         int Finished = 0;
@@ -41,7 +44,9 @@ TSceneRegistration PipeScene{
     }};
 
 TSceneRegistration MonitorScene{
-    "Disk monitor: a watched folder reports its changes", [](TSceneReport& R, const String& OutDir) {
+    "Disk monitor: a watched folder reports its changes",
+    "Files created, changed and removed in a watched folder fire OnChangeOccured.",
+    "docs/services.md", [](TSceneReport& R, const String& OutDir) {
         const String Folder = IncludeTrailingPathDelimiter(OutDir) + "watched";
         ForceDirectories(Folder);
         TZYNDiskMonitor Monitor(nullptr);

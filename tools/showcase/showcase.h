@@ -9,23 +9,37 @@
 struct TSceneReport {
     bool Passed = true;
     String Text;                         // what the scene did, shown as preformatted text
+    std::vector<String> Checks;          // "ok: ..." or "FAILED: ..." lines
     std::vector<String> Pictures;        // PNG files beside index.html
     void Check(bool Condition, const String& What) {
-        Text += (Condition ? "ok: " : "FAILED: ") + What + "\n";
+        Checks.push_back((Condition ? "ok: " : "FAILED: ") + What);
         Passed = Passed && Condition;
     }
 };
 
+using TSceneRun = std::function<void(TSceneReport& Report, const String& OutDir)>;
+
 struct TScene {
     String Title;
-    std::function<void(TSceneReport& Report, const String& OutDir)> Run;
+    String Summary;  // what the scene shows, in a sentence or two
+    String Doc;      // the docs/ page that explains the part, if any
+    String Source;   // the scene's source file, from the source root
+    TSceneRun Run;
 };
 
 std::vector<TScene>& Scenes();
 
-// Registers a scene from a scene file: static TSceneRegistration R{"Title", [](...) {...}};
+// The part of a path from the source root on ("tools/showcase/scene_mail.cpp").
+String SourceRelative(const char* File);
+
+// Registers a scene from a scene file:
+//   TSceneRegistration R{"Title", "What it shows.", "docs/mail.md", [](...) {...}};
 struct TSceneRegistration {
-    TSceneRegistration(String Title, std::function<void(TSceneReport&, const String&)> Run) {
-        Scenes().push_back({std::move(Title), std::move(Run)});
+    TSceneRegistration(String Title, String Summary, String Doc, TSceneRun Run,
+                       const char* File = __builtin_FILE()) {
+        Scenes().push_back({std::move(Title), std::move(Summary), std::move(Doc),
+                            SourceRelative(File), std::move(Run)});
     }
+    TSceneRegistration(String Title, TSceneRun Run, const char* File = __builtin_FILE())
+        : TSceneRegistration(std::move(Title), String(), String(), std::move(Run), File) {}
 };
