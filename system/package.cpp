@@ -2,6 +2,7 @@
 // settings class becomes known by name, so that a form file holding any of them loads without
 // the application registering anything.
 #include "platform/classes/formfile.h"
+#include "platform/win32/resources.h"
 #include "system/zyntcmdpipe.h"
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntformbackground.h"
@@ -22,3 +23,8 @@ const bool Registered = (RegisterClasses<
 }  // namespace
 
 bool ZynSystemPackageLinked() { return true; }
+
+HINSTANCE ZynSystemInstance() {
+    static const char Anchor = 0;
+    return ZynModuleOf(&Anchor);
+}

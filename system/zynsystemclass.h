@@ -7,12 +7,15 @@
 #include "platform/classes/component.h"
 #include "platform/classes/typinfo.h"
 #include "platform/rtl/format.h"
+#include "platform/win32/windef.h"
 #include "system/zynsystemconst.h"
 
 // A program that includes a component header of this package links its library even when it
 // meets the components only in form files: this reference keeps the linker from dropping the
 // library, whose loading registers every class of the package.
 bool ZynSystemPackageLinked();
+// The package library's module handle: its resources are found under it.
+HINSTANCE ZynSystemInstance();
 namespace zyn_package {
 inline const bool SystemLinked = ZynSystemPackageLinked();
 }

@@ -37,6 +37,7 @@ ZYN_EXCEPTION(EFCreateError, EStreamError);
 ZYN_EXCEPTION(EFOpenError, EStreamError);
 ZYN_EXCEPTION(EFilerError, EStreamError);
 ZYN_EXCEPTION(EReadError, EFilerError);
+ZYN_EXCEPTION(EResNotFound, EFilerError);
 ZYN_EXCEPTION(EWriteError, EFilerError);
 ZYN_EXCEPTION(EThread, Exception);
 

@@ -40,6 +40,7 @@ inline constexpr const char* SInvalidPropertyPath = "Invalid property path";
 inline constexpr const char* SPropertyException = "Error reading %s%s%s: %s";
 inline constexpr const char* SReadOnlyProperty = "Property is read-only";
 inline constexpr const char* SInvalidImage = "Invalid stream format";
+inline constexpr const char* SResNotFound = "Resource %s not found";
 inline constexpr const char* SParseError = "%s on line %d";
 inline constexpr const char* SIdentifierExpected = "Identifier expected";
 inline constexpr const char* SStringExpected = "String expected";

@@ -4,9 +4,13 @@
 
 #include "platform/classes/formfile.h"
 #include "platform/classes/published.h"
+#include "platform/classes/streams.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/strings.h"
 #include "platform/win32/bitmapfiles.h"
+#include "platform/win32/resources.h"
 #include "platform/win32/user.h"
 
 namespace {
@@ -742,6 +746,16 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& R) {
     SelectObject(MaskDC, OldMask);
     DeleteObject(Mask);
     DeleteDC(MaskDC);
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE Instance, const String& ResName) {
+    HRSRC Info = FindResource(Instance, ResName.c_str(), RT_BITMAP);
+    if (!Info) throw EResNotFound(Format(SResNotFound, {ResName}));
+    TMemoryStream Data;
+    Data.WriteBuffer(LockResource(LoadResource(Instance, Info)),
+                     static_cast<Integer>(SizeofResource(Instance, Info)));
+    Data.SetPosition(0);
+    LoadFromStream(&Data);
 }
 
 void TBitmap::LoadFromStream(TStream* Stream) {

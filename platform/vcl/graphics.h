@@ -283,6 +283,9 @@ public:
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    // The BITMAP resource of that name of a library (see platform/win32/resources.h); raises
+    // EResNotFound "Resource X not found" when there is none.
+    void LoadFromResourceName(HINSTANCE Instance, const String& ResName);
     void Dormant() {}
     void FreeImage() {}
 

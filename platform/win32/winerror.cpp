@@ -20,6 +20,10 @@ String SysErrorMessage(Integer ErrorCode) {
     switch (ErrorCode) {
         case ERROR_SUCCESS:
             return "The operation completed successfully.";
+        case ERROR_RESOURCE_TYPE_NOT_FOUND:
+            return "The specified resource type cannot be found in the image file.";
+        case ERROR_RESOURCE_NAME_NOT_FOUND:
+            return "The specified resource name cannot be found in the image file.";
         case ERROR_FILE_NOT_FOUND:
             return "The system cannot find the file specified.";
         case ERROR_PATH_NOT_FOUND:
