@@ -67,8 +67,12 @@ public:
         // The spans from First to It touch or overlap [a, b): they merge into one.
         TSpan Merged{a, b};
         if (First != It) Merged = {std::min(a, First->first), std::max(b, std::prev(It)->second)};
-        const auto At = FSpans.erase(First, It);
-        FSpans.insert(At, Merged);
+        if (First == It) {
+            FSpans.insert(First, Merged);
+            return;
+        }
+        *First = Merged;
+        FSpans.erase(std::next(First), It);
     }
 
 private:
@@ -76,15 +80,42 @@ private:
 };
 
 // Rectangles and ellipses: one span per row each, so each row is painted from the last shape
-// back, writing only what the later shapes left open, until the row is full.
+// back, writing only what the later shapes left open, until the row is full. A rectangle's
+// span is the same from its top to its bottom, so a row where no rectangle starts or ends and
+// no ellipse passes gets the same pieces as the row above it.
 void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
-    TCovered Covered;
-    for (int y = T.Area.top; y < T.Area.bottom; ++y) {
-        Covered.Clear();
-        for (auto S = Shapes.rbegin(); S != Shapes.rend() && !Covered.Whole(T.Area); ++S) {
-            const auto [a, b] = RowSpan(*S, y, T.Area);
-            if (a < b) Covered.Add(a, b, [&](int l, int r) { T.Write(y, l, r, S->Pixel); });
+    const int Top = T.Area.top, Rows = T.Area.bottom - T.Area.top;
+    std::vector<uint8_t> Fresh(size_t(Rows) + 1);
+    Fresh[0] = 1;
+    auto Mark = [&](int From, int To) {
+        for (int y = std::max(From, Top); y <= std::min(To, T.Area.bottom); ++y)
+            Fresh[size_t(y - Top)] = 1;
+    };
+    for (const TPlaced& S : Shapes) {
+        if (S.Kind == ZYN_SHAPE_ELLIPSE)
+            Mark(S.R.top, S.R.bottom);
+        else {
+            Mark(S.R.top, S.R.top);
+            Mark(S.R.bottom, S.R.bottom);
         }
+    }
+    struct TPiece {
+        int a, b;
+        uint32_t Pixel;
+    };
+    std::vector<TPiece> Pieces;
+    TCovered Covered;
+    for (int y = Top; y < T.Area.bottom; ++y) {
+        if (Fresh[size_t(y - Top)]) {
+            Pieces.clear();
+            Covered.Clear();
+            for (auto S = Shapes.rbegin(); S != Shapes.rend() && !Covered.Whole(T.Area); ++S) {
+                const auto [a, b] = RowSpan(*S, y, T.Area);
+                if (a < b)
+                    Covered.Add(a, b, [&](int l, int r) { Pieces.push_back({l, r, S->Pixel}); });
+            }
+        }
+        for (const TPiece& P : Pieces) T.Write(y, P.a, P.b, P.Pixel);
     }
 }
 
