@@ -7,6 +7,7 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/forms.h"
 #include "platform/win32/imagelist.h"
+#include "platform/win32/shapes.h"
 
 namespace {
 
@@ -35,36 +36,6 @@ private:
     HDC FDC;
     HBITMAP FBitmap;
     HGDIOBJ FOld;
-};
-
-// Pen and brush of one colour selected into a DC for as long as the object lives.
-class TStepTools {
-public:
-    TStepTools(HDC DC, COLORREF Color)
-        : FDC(DC), FPen(CreatePen(PS_SOLID, 1, Color)), FBrush(CreateSolidBrush(Color)) {
-        FOldPen = SelectObject(DC, FPen);
-        FOldBrush = SelectObject(DC, FBrush);
-    }
-    ~TStepTools() {
-        SelectObject(FDC, FOldPen);
-        SelectObject(FDC, FOldBrush);
-        DeleteObject(FPen);
-        DeleteObject(FBrush);
-    }
-    TStepTools(const TStepTools&) = delete;
-    TStepTools& operator=(const TStepTools&) = delete;
-    void PenColor(COLORREF Color) {
-        HPEN P = CreatePen(PS_SOLID, 1, Color);
-        SelectObject(FDC, P);
-        DeleteObject(FPen);
-        FPen = P;
-    }
-
-private:
-    HDC FDC;
-    HPEN FPen;
-    HBRUSH FBrush;
-    HGDIOBJ FOldPen, FOldBrush;
 };
 
 // The step colour between A and B: per component A + MulDiv(N, B - A, Q - 1), a component of 0
@@ -96,11 +67,6 @@ private:
     T& FObject;
     TNotifyEvent FSaved;
 };
-
-void Line(HDC DC, int X1, int Y1, int X2, int Y2) {
-    MoveToEx(DC, X1, Y1, nullptr);
-    LineTo(DC, X2, Y2);
-}
 
 // The colour list of a gradient: the ends around the valid lines of Colors.
 std::vector<COLORREF> ColorList(TColor First, TStrings* Colors, TColor Last, bool Forward) {
@@ -185,119 +151,183 @@ void TZYNFormGradient::SetColorsInBetween(TStrings* Value) {
     FColorsInBetween->Assign(Value);
 }
 
-void TZYNFormGradient::MultiDraw(HDC DC, Integer Width, bool Forward, TColor BaseColor,
+namespace {
+
+// The geometry shared by the steps: S parts between the colours of the list, Q steps each,
+// and the list the steps' shapes go to.
+struct TSteps {
+    int W, H, Q, S;
+    int Ws, Hs;  // a part's width and height plus one
+    int W0, H0;  // a part's width and height
+    std::vector<ZYNSHAPE>& Out;
+
+    void Rect(int x, int y, int w, int h, COLORREF C) const {
+        Out.push_back({ZYN_SHAPE_RECT, RECT{x, y, x + w, y + h}, C});
+    }
+    void Ellipse(int l, int t, int r, int b, COLORREF C) const {
+        Out.push_back({ZYN_SHAPE_ELLIPSE, RECT{l, t, r, b}, C});
+    }
+    void Line(int x1, int y1, int x2, int y2, COLORREF C) const {
+        Out.push_back({ZYN_SHAPE_LINE, RECT{x1, y1, x2, y2}, C});
+    }
+};
+
+int MD(int a, int b, int c) {
+    return MulDiv(a, b, c);
+}
+
+// Circle and Spectral: two fans of lines through the middle, several per step; Spectral
+// alternates the step's colour with its mirror (the step counted from the other end).
+void LineStep(const TSteps& G, bool Alternate, int s, int n, COLORREF Step, COLORREF Mirror) {
+    for (int j = MD(n, G.Ws, G.Q); j <= MD(n + 2, G.Ws, G.Q); ++j)
+        G.Line(s * G.Ws + j, 0, G.W - j - s * G.Ws, G.H, Alternate && !(j % 2) ? Mirror : Step);
+    for (int i = MD(n, G.Hs, G.Q); i <= MD(n + 2, G.Hs, G.Q); ++i)
+        G.Line(0, s * G.Hs + i, G.W, G.H - i - s * G.Hs, Alternate && !(i % 2) ? Mirror : Step);
+}
+
+// Bands across the whole picture: one (Horizontal, Vertical), two meeting in the middle
+// (MiddleHBar, MiddleVBar) or three (the doppel bars).
+void BandStep(const TSteps& G, TZYNFormFillStyle Style, int s, int n, COLORREF C) {
+    const int W = G.W, H = G.H, Q = G.Q, Ws = G.Ws, Hs = G.Hs;
+    switch (Style) {
+        case Horizontal:
+            G.Rect(0, s * Hs + MD(n, Hs, Q), W, MD(n + 2, Hs, Q) - MD(n, Hs, Q), C);
+            break;
+        case Vertical:
+            G.Rect(s * Ws + MD(n, Ws, Q), 0, MD(n + 2, Ws, Q) - MD(n, Ws, Q), H, C);
+            break;
+        case MiddleHBar: {
+            const int yo = R(Hs / 2.0 * s) + 1, h2 = R(Hs / 2.0);
+            const int a = H - MD(n, h2 + 1, Q), b = H - MD(n + 2, h2 + 1, Q);
+            const int u = MD(n, h2, Q), v = MD(n + 2, h2, Q);
+            G.Rect(0, a - yo - 1, W, b - a, C);
+            G.Rect(0, yo + u, W, v - u + 1, C);
+            break;
+        }
+        case MiddleVBar: {
+            const int xo = R(Ws / 2.0 * s) + 1, w2 = R(Ws / 2.0);
+            const int a = W - MD(n, w2 + 1, Q), b = W - MD(n + 2, w2 + 1, Q);
+            const int u = MD(n, w2, Q), v = MD(n + 2, w2, Q);
+            G.Rect(a - xo - 1, 0, b - a, H, C);
+            G.Rect(xo + u, 0, v - u + 1, H, C);
+            break;
+        }
+        case VerticalDoppelBar: {
+            const int xo = R(Ws / 3.0 * s) + 1, w3 = R(Ws / 3.0) + 1;
+            const int u = MD(n, w3, Q), v = MD(n + 1, w3, Q), t = R(W / 3.0);
+            G.Rect(xo + u, 0, v - u, H, C);
+            G.Rect(2 * t - v - xo, 0, v - u, H, C);
+            G.Rect(2 * t + xo + u, 0, v - u, H, C);
+            break;
+        }
+        case HorizontalDoppelBar: {
+            const int yo = R(Hs / 3.0 * s) + 1, h3 = R(Hs / 3.0) + 1;
+            const int u = MD(n, h3, Q), v = MD(n + 1, h3, Q), t = R(H / 3.0);
+            G.Rect(0, yo + u, W, v - u, C);
+            G.Rect(0, 2 * t - v - yo, W, v - u, C);
+            G.Rect(0, 2 * t + yo + u, W, v - u, C);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Shapes that shrink towards a corner or the middle, each step inside the previous one:
+// rectangles (LeftBottom, SquareMiddle) and ellipses (RoundMiddle, Singleflash, and
+// DoppelFlash's pair growing from two opposite corners).
+void ShrinkStep(const TSteps& G, TZYNFormFillStyle Style, int s, int n, COLORREF C) {
+    const int W = G.W, H = G.H, Q = G.Q, Ws = G.Ws, Hs = G.Hs, W0 = G.W0, H0 = G.H0;
+    switch (Style) {
+        case LeftBottom: {
+            const int dx = MD(n, Ws, Q), dy = MD(n, Hs, Q);
+            G.Rect(R(double(Ws) * s) + dx, R(double(Hs) * s) + dy, W - dx, H - dy, C);
+            break;
+        }
+        case SquareMiddle: {
+            const int xo = R(W0 / 2.0 * s), yo = R(H0 / 2.0 * s);
+            const int dx = MD(n, R(W0 / 2.0), Q), dy = MD(n, R(H0 / 2.0), Q);
+            G.Rect(xo + dx, yo + dy, W - 2 * dx - 2 * xo, H - 2 * dy - 2 * yo, C);
+            break;
+        }
+        case RoundMiddle: {
+            const int xo = R(Ws / 2.0 * s) + 1, yo = R(Hs / 2.0 * s) + 1;
+            const int dx = MD(n, R(Ws / 2.0) + 1, Q), dy = MD(n, R(Hs / 2.0) + 1, Q);
+            G.Ellipse(xo + dx, yo + dy, W - dx - xo, H - dy - yo, C);
+            break;
+        }
+        case DoppelFlash: {
+            const int xo = R(double(Ws) * s) + 1, yo = R(double(Hs) * s) + 1;
+            const int dx = MD(n, Ws, Q), dy = MD(n, Hs, Q);
+            G.Ellipse(xo + dx, yo + dy, W, H, C);
+            G.Ellipse(W - dx - xo, H - dy - yo, 0, 0, C);
+            break;
+        }
+        case Singleflash: {
+            const int dx = MD(n, W0, Q), dy = MD(n, H0, Q);
+            G.Ellipse(R(double(W0) * s) + dx, R(double(H0) * s) + dy, W, H, C);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+// The picture is described as the list of shapes each step would paint over the previous
+// ones, starting with the first colour over everything, and painted in one pass in which
+// every pixel is written once.
+// The base colour is covered at once by the first colour, so it never shows.
+void TZYNFormGradient::MultiDraw(HDC DC, Integer Width, bool Forward, TColor /*BaseColor*/,
                                  TStrings* Colors, Integer Height) {
     if (Width <= 0 || Height <= 0) return;
     const auto List = ColorList(FBeginColor, Colors, FEndColor, Forward);
-    TOffscreen Pic(Width, Height);
-    HDC B = Pic.DC();
-    const RECT All{0, 0, Width, Height};
-    HBRUSH Base = CreateSolidBrush(ColorRefOf(BaseColor));
-    FillRect(B, &All, Base);
-    DeleteObject(Base);
-    HBRUSH First = CreateSolidBrush(List.front());
-    FillRect(B, &All, First);
-    DeleteObject(First);
-
     const int W = Width, H = Height, Q = FColorCount;
     const int S = static_cast<int>(List.size()) - 1;
-    const int Ws = R(double(W) / S) + 1, Hs = R(double(H) / S) + 1;
-    const int W0 = R(double(W) / S), H0 = R(double(H) / S);
-    auto MD = [](int a, int b, int c) { return MulDiv(a, b, c); };
+    std::vector<ZYNSHAPE> Shapes;
+    const TSteps G{W,
+                   H,
+                   Q,
+                   S,
+                   R(double(W) / S) + 1,
+                   R(double(H) / S) + 1,
+                   R(double(W) / S),
+                   R(double(H) / S),
+                   Shapes};
+    const RECT All{0, 0, W, H};
+    Shapes.push_back({ZYN_SHAPE_RECT, All, List.front()});
     for (int s = 0; s < S; ++s) {
-        const COLORREF A = List[static_cast<size_t>(s)], Bc = List[static_cast<size_t>(s) + 1];
+        const COLORREF A = List[static_cast<size_t>(s)], B = List[static_cast<size_t>(s) + 1];
         for (int n = 0; n < Q; ++n) {
-            const COLORREF Step = StepColor(A, Bc, n, Q);
-            const COLORREF Mirror = StepColor(A, Bc, Q - n - 1, Q);
-            TStepTools Tools(B, Step);
+            const COLORREF Step = StepColor(A, B, n, Q);
             switch (FFillStyle) {
                 case Circle:
-                case Spectral: {
-                    const bool Alternate = FFillStyle == Spectral;
-                    for (int j = MD(n, Ws, Q); j <= MD(n + 2, Ws, Q); ++j) {
-                        if (Alternate) Tools.PenColor(j % 2 ? Step : Mirror);
-                        Line(B, s * Ws + j, 0, W - j - s * Ws, H);
-                    }
-                    for (int i = MD(n, Hs, Q); i <= MD(n + 2, Hs, Q); ++i) {
-                        if (Alternate) Tools.PenColor(i % 2 ? Step : Mirror);
-                        Line(B, 0, s * Hs + i, W, H - i - s * Hs);
-                    }
+                case Spectral:
+                    LineStep(G, FFillStyle == Spectral, s, n, Step, StepColor(A, B, Q - n - 1, Q));
                     break;
-                }
-                case Horizontal:
-                    PatBlt(B, 0, s * Hs + MD(n, Hs, Q), W, MD(n + 2, Hs, Q) - MD(n, Hs, Q),
-                           PATCOPY);
+                case LeftBottom:
+                case SquareMiddle:
+                case RoundMiddle:
+                case DoppelFlash:
+                case Singleflash:
+                    ShrinkStep(G, FFillStyle, s, n, Step);
                     break;
-                case Vertical:
-                    PatBlt(B, s * Ws + MD(n, Ws, Q), 0, MD(n + 2, Ws, Q) - MD(n, Ws, Q), H,
-                           PATCOPY);
+                default:
+                    BandStep(G, FFillStyle, s, n, Step);
                     break;
-                case LeftBottom: {
-                    const int dx = MD(n, Ws, Q), dy = MD(n, Hs, Q);
-                    PatBlt(B, R(double(Ws) * s) + dx, R(double(Hs) * s) + dy, W - dx, H - dy,
-                           PATCOPY);
-                    break;
-                }
-                case RoundMiddle: {
-                    const int xo = R(Ws / 2.0 * s) + 1, yo = R(Hs / 2.0 * s) + 1;
-                    const int dx = MD(n, R(Ws / 2.0) + 1, Q), dy = MD(n, R(Hs / 2.0) + 1, Q);
-                    Ellipse(B, xo + dx, yo + dy, W - dx - xo, H - dy - yo);
-                    break;
-                }
-                case SquareMiddle: {
-                    const int xo = R(W0 / 2.0 * s), yo = R(H0 / 2.0 * s);
-                    const int dx = MD(n, R(W0 / 2.0), Q), dy = MD(n, R(H0 / 2.0), Q);
-                    PatBlt(B, xo + dx, yo + dy, W - 2 * dx - 2 * xo, H - 2 * dy - 2 * yo, PATCOPY);
-                    break;
-                }
-                case DoppelFlash: {
-                    const int xo = R(double(Ws) * s) + 1, yo = R(double(Hs) * s) + 1;
-                    const int dx = MD(n, Ws, Q), dy = MD(n, Hs, Q);
-                    Ellipse(B, xo + dx, yo + dy, W, H);
-                    Ellipse(B, W - dx - xo, H - dy - yo, 0, 0);
-                    break;
-                }
-                case Singleflash: {
-                    const int dx = MD(n, W0, Q), dy = MD(n, H0, Q);
-                    Ellipse(B, R(double(W0) * s) + dx, R(double(H0) * s) + dy, W, H);
-                    break;
-                }
-                case MiddleHBar: {
-                    const int yo = R(Hs / 2.0 * s) + 1, h2 = R(Hs / 2.0);
-                    const int a = H - MD(n, h2 + 1, Q), b = H - MD(n + 2, h2 + 1, Q);
-                    const int u = MD(n, h2, Q), v = MD(n + 2, h2, Q);
-                    PatBlt(B, 0, a - yo - 1, W, b - a, PATCOPY);
-                    PatBlt(B, 0, yo + u, W, v - u + 1, PATCOPY);
-                    break;
-                }
-                case MiddleVBar: {
-                    const int xo = R(Ws / 2.0 * s) + 1, w2 = R(Ws / 2.0);
-                    const int a = W - MD(n, w2 + 1, Q), b = W - MD(n + 2, w2 + 1, Q);
-                    const int u = MD(n, w2, Q), v = MD(n + 2, w2, Q);
-                    PatBlt(B, a - xo - 1, 0, b - a, H, PATCOPY);
-                    PatBlt(B, xo + u, 0, v - u + 1, H, PATCOPY);
-                    break;
-                }
-                case VerticalDoppelBar: {
-                    const int xo = R(Ws / 3.0 * s) + 1, w3 = R(Ws / 3.0) + 1;
-                    const int u = MD(n, w3, Q), v = MD(n + 1, w3, Q), t = R(W / 3.0);
-                    PatBlt(B, xo + u, 0, v - u, H, PATCOPY);
-                    PatBlt(B, 2 * t - v - xo, 0, v - u, H, PATCOPY);
-                    PatBlt(B, 2 * t + xo + u, 0, v - u, H, PATCOPY);
-                    break;
-                }
-                case HorizontalDoppelBar: {
-                    const int yo = R(Hs / 3.0 * s) + 1, h3 = R(Hs / 3.0) + 1;
-                    const int u = MD(n, h3, Q), v = MD(n + 1, h3, Q), t = R(H / 3.0);
-                    PatBlt(B, 0, yo + u, W, v - u, PATCOPY);
-                    PatBlt(B, 0, 2 * t - v - yo, W, v - u, PATCOPY);
-                    PatBlt(B, 0, 2 * t + yo + u, W, v - u, PATCOPY);
-                    break;
-                }
             }
         }
     }
-    BitBlt(DC, 0, 0, Width, Height, B, 0, 0, SRCCOPY);
+    // A monochrome target turns the colours to black and white as a copy from a colour
+    // bitmap does, so the picture is made in colour first.
+    if (GetDeviceCaps(DC, BITSPIXEL) == 32) {
+        ZynPaintShapes(DC, &All, Shapes.data(), static_cast<int>(Shapes.size()));
+        return;
+    }
+    TOffscreen Pic(Width, Height);
+    ZynPaintShapes(Pic.DC(), &All, Shapes.data(), static_cast<int>(Shapes.size()));
+    BitBlt(DC, 0, 0, Width, Height, Pic.DC(), 0, 0, SRCCOPY);
 }
 
 // --- TZYNFormTexture ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/gdi.h"
@@ -134,6 +135,37 @@ HBITMAP AddSurface(std::shared_ptr<TSurface> Surface);
 std::vector<RECT> ClipRects(const TDC& DC);
 // Resolves a COLORREF that may name a palette-less system colour; plain colours pass.
 COLORREF Resolve(COLORREF C);
+
+// A colour as drawn on the surface: black or white by its brightness on a monochrome one.
+uint32_t ForSurface(const TSurface& S, uint32_t Pixel);
+
+// The span [x0, x1) of row y of the ellipse inscribed in [l, r) × [t, b) (surface
+// coordinates): pixels whose centres lie inside the ellipse, widened so that no row of a thin
+// ellipse is empty. EllipseSpans gives every row from t to b.
+std::pair<int, int> EllipseRowSpan(int l, int t, int r, int b, int y);
+std::vector<std::pair<int, int>> EllipseSpans(int l, int t, int r, int b);
+
+// Calls Point(x, y) for each point of the Bresenham line from (x0, y0) to (x1, y1) in order,
+// without the last point. Each step moves x, y or both by one, and y only one way, so the
+// points of a row are one run of neighbouring columns.
+template <class F>
+void ForEachLinePoint(int x0, int y0, int x1, int y1, F&& Point) {
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = -(y1 > y0 ? y1 - y0 : y0 - y1);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+        Point(x0, y0);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
 
 // Drawing primitives in surface coordinates, already clipped by the caller's rectangles.
 // A span of one row, drawn with the pen colour and the DC's binary raster operation.

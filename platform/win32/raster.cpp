@@ -66,16 +66,6 @@ bool UsesPattern(uint8_t Code) {
     return ((Code >> 4) & 0x0F) != (Code & 0x0F);
 }
 
-uint32_t Luma(uint32_t Pixel) {
-    const uint32_t R = (Pixel >> 16) & 0xFF, G = (Pixel >> 8) & 0xFF, B = Pixel & 0xFF;
-    return (R * 299 + G * 587 + B * 114) / 1000;
-}
-
-// A colour drawn on a monochrome surface becomes black or white by its brightness.
-uint32_t ForSurface(const TSurface& S, uint32_t Pixel) {
-    return S.Mono ? (Luma(Pixel) >= 128 ? 0xFFFFFF : 0) : Pixel;
-}
-
 bool HatchBit(int Hatch, int x, int y) {
     x &= 7;
     y &= 7;
@@ -184,25 +174,14 @@ void SurfaceLine(TDC& DC, const std::vector<RECT>& Clips, int x0, int y0, int x1
     const uint32_t Pen = ForSurface(*DC.Surface, ToPixel(DC.S.Pen->Color));
     const uint32_t Gap = ForSurface(*DC.Surface, ToPixel(DC.S.BkColor));
     const int Style = DC.S.Pen->Style;
-    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy, n = 0;
-    while (x0 != x1 || y0 != y1) {
+    int n = 0;
+    ForEachLinePoint(x0, y0, x1, y1, [&](int x, int y) {
         if (StyleOn(Style, n))
-            PenPoint(DC, Clips, x0, y0, Pen);
+            PenPoint(DC, Clips, x, y, Pen);
         else if (DC.S.BkMode == OPAQUE)
-            PenPoint(DC, Clips, x0, y0, Gap);
+            PenPoint(DC, Clips, x, y, Gap);
         ++n;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+    });
 }
 
 // A filled shape given as one span per row (surface coordinates, x1 exclusive; empty rows have
@@ -267,26 +246,6 @@ void DrawSpans(TDC& DC, int Top, const std::vector<std::pair<int, int>>& Spans) 
     }
 }
 
-// Spans of the ellipse inscribed in [l, r) × [t, b) (surface coordinates): pixels whose centres
-// lie inside the ellipse, widened so that no row of a thin ellipse is empty.
-std::vector<std::pair<int, int>> EllipseSpans(int l, int t, int r, int b) {
-    std::vector<std::pair<int, int>> Spans;
-    const double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
-    const double rx = (r - l) / 2.0, ry = (b - t) / 2.0;
-    for (int y = t; y < b; ++y) {
-        const double v = (y + 0.5 - cy) / ry;
-        const double w = v * v >= 1 ? 0 : rx * std::sqrt(1 - v * v);
-        int x0 = static_cast<int>(std::ceil(cx - w - 0.5));
-        int x1 = static_cast<int>(std::floor(cx + w - 0.5)) + 1;
-        if (x1 <= x0) {
-            x0 = static_cast<int>(std::floor(cx - 0.5));
-            x1 = x0 + ((r - l) % 2 ? 1 : 2);
-        }
-        Spans.emplace_back(std::max(x0, l), std::min(x1, r));
-    }
-    return Spans;
-}
-
 // Logical to surface coordinates of a rectangle's corners, normalised.
 RECT Normal(const TDC& DC, int l, int t, int r, int b) {
     return RECT{std::min(l, r) + DC.DX(), std::min(t, b) + DC.DY(), std::max(l, r) + DC.DX(),
@@ -313,6 +272,39 @@ int MapAxis(int i, int DstLen, int SrcLen) {
 }  // namespace
 
 namespace GdiDetail {
+
+namespace {
+
+uint32_t Luma(uint32_t Pixel) {
+    const uint32_t R = (Pixel >> 16) & 0xFF, G = (Pixel >> 8) & 0xFF, B = Pixel & 0xFF;
+    return (R * 299 + G * 587 + B * 114) / 1000;
+}
+
+}  // namespace
+
+uint32_t ForSurface(const TSurface& S, uint32_t Pixel) {
+    return S.Mono ? (Luma(Pixel) >= 128 ? 0xFFFFFF : 0) : Pixel;
+}
+
+std::pair<int, int> EllipseRowSpan(int l, int t, int r, int b, int y) {
+    const double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+    const double rx = (r - l) / 2.0, ry = (b - t) / 2.0;
+    const double v = (y + 0.5 - cy) / ry;
+    const double w = v * v >= 1 ? 0 : rx * std::sqrt(1 - v * v);
+    int x0 = static_cast<int>(std::ceil(cx - w - 0.5));
+    int x1 = static_cast<int>(std::floor(cx + w - 0.5)) + 1;
+    if (x1 <= x0) {
+        x0 = static_cast<int>(std::floor(cx - 0.5));
+        x1 = x0 + ((r - l) % 2 ? 1 : 2);
+    }
+    return {std::max(x0, l), std::min(x1, r)};
+}
+
+std::vector<std::pair<int, int>> EllipseSpans(int l, int t, int r, int b) {
+    std::vector<std::pair<int, int>> Spans;
+    for (int y = t; y < b; ++y) Spans.push_back(EllipseRowSpan(l, t, r, b, y));
+    return Spans;
+}
 
 void Rop2Span(TSurface& S, int y, int x0, int x1, uint32_t Pen, int Rop2) {
     uint32_t* Row = S.Row(y);

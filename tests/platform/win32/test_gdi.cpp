@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/shapes.h"
 #include "platform/win32/user.h"
 
 namespace {
@@ -113,6 +115,58 @@ TEST(Gdi, ShapesKeepInsideTheirRectangle) {
     EXPECT_EQ(C(5, 5), 0xFFFFFFu);  // corner outside the ellipse
     SelectObject(C.DC, GetStockObject(WHITE_BRUSH));
     DeleteObject(Red);
+}
+
+// Painting a list of shapes in one pass gives the picture of drawing them one over another,
+// with overlapping (not nested) shapes, shapes past the area, a shifted origin and clipping.
+TEST(Gdi, ShapeListPaintsWhatDrawingInTurnPaints) {
+    const std::vector<ZYNSHAPE> Lists[] = {
+        {{ZYN_SHAPE_RECT, {2, 3, 30, 20}, 0x0000FF},
+         {ZYN_SHAPE_ELLIPSE, {25, 1, 5, 22}, 0x00FF00},
+         {ZYN_SHAPE_RECT, {-4, 8, 12, 12}, 0xFF0000},
+         {ZYN_SHAPE_RECT, {20, 15, 14, 2}, 0x808080},
+         {ZYN_SHAPE_ELLIPSE, {10, 10, 40, 13}, 0x00FFFF},
+         {ZYN_SHAPE_ELLIPSE, {3, 3, 3, 9}, 0x123456}},
+        {{ZYN_SHAPE_LINE, {0, 0, 35, 24}, 0x0000FF},
+         {ZYN_SHAPE_RECT, {5, 5, 15, 15}, 0x00FF00},
+         {ZYN_SHAPE_LINE, {34, 1, 2, 23}, 0xFF0000},
+         {ZYN_SHAPE_LINE, {20, 30, 21, -5}, 0x808080},
+         {ZYN_SHAPE_ELLIPSE, {18, 2, 30, 20}, 0x00FFFF}},
+    };
+    for (const auto& List : Lists) {
+        TCanvasDC Turn(36, 25), Once(36, 25);
+        for (HDC DC : {Turn.DC, Once.DC}) {
+            SetViewportOrgEx(DC, 2, 1, nullptr);
+            IntersectClipRect(DC, 1, 0, 31, 21);
+        }
+        const RECT Area{0, 0, 32, 22};
+        IntersectClipRect(Turn.DC, Area.left, Area.top, Area.right, Area.bottom);
+        for (const ZYNSHAPE& S : List) {
+            HPEN Pen = CreatePen(PS_SOLID, 1, S.Color);
+            HBRUSH Brush = CreateSolidBrush(S.Color);
+            HGDIOBJ OldPen = SelectObject(Turn.DC, Pen), OldBrush = SelectObject(Turn.DC, Brush);
+            const RECT& B = S.Bounds;
+            if (S.Kind == ZYN_SHAPE_RECT)
+                PatBlt(Turn.DC, B.left, B.top, B.right - B.left, B.bottom - B.top, PATCOPY);
+            else if (S.Kind == ZYN_SHAPE_ELLIPSE)
+                Ellipse(Turn.DC, B.left, B.top, B.right, B.bottom);
+            else {
+                MoveToEx(Turn.DC, B.left, B.top, nullptr);
+                LineTo(Turn.DC, B.right, B.bottom);
+            }
+            SelectObject(Turn.DC, OldPen);
+            SelectObject(Turn.DC, OldBrush);
+            DeleteObject(Pen);
+            DeleteObject(Brush);
+        }
+        ASSERT_TRUE(ZynPaintShapes(Once.DC, &Area, List.data(), int(List.size())));
+        SetViewportOrgEx(Turn.DC, 0, 0, nullptr);
+        SetViewportOrgEx(Once.DC, 0, 0, nullptr);
+        SelectClipRgn(Turn.DC, nullptr);
+        SelectClipRgn(Once.DC, nullptr);
+        for (int y = 0; y < 25; ++y)
+            for (int x = 0; x < 36; ++x) ASSERT_EQ(Once(x, y), Turn(x, y)) << x << "," << y;
+    }
 }
 
 TEST(Gdi, FocusRectangleTwiceRestores) {
