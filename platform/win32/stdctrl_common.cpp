@@ -8,6 +8,7 @@ const std::vector<TStandardClass>& StandardClasses() {
     static const std::vector<TStandardClass> Classes{
         {"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC, COLOR_BTNFACE},
         {"Static", StaticProc, CS_PARENTDC, -1},
+        {"Edit", EditProc, CS_DBLCLKS | CS_PARENTDC, COLOR_WINDOW},
     };
     return Classes;
 }
