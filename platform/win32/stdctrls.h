@@ -1,6 +1,6 @@
-// The standard window classes of the OS model — BUTTON, EDIT, STATIC, LISTBOX, COMBOBOX and
-// SCROLLBAR — with their styles, messages and notifications, the standard scroll bars of any
-// window (WS_HSCROLL / WS_VSCROLL in the non-client area) and the clipboard.
+// The standard window classes of the OS model with their styles, messages and notifications,
+// and the clipboard. BUTTON, STATIC and EDIT are registered by the system; the list box, combo
+// box and scroll bar declarations are the constants their classes will use.
 //
 // The classes are registered by the system, like MDICLIENT. A control tells its parent what
 // happened with WM_COMMAND (MAKEWPARAM(id, code), lParam the control's window); owner-drawn
@@ -387,19 +387,6 @@ inline constexpr UINT SBM_GETRANGE = 0x00E3;
 inline constexpr UINT SBM_ENABLE_ARROWS = 0x00E4;
 inline constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
 inline constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
-
-// nBar: SB_HORZ / SB_VERT for a window's own bars, SB_CTL for a SCROLLBAR control. The range
-// starts at 0..100 for a window's bars and 0..0 for a control. Positions are kept within
-// nMin .. nMax - max(nPage - 1, 0). Setting a range on a window's bar shows it when the range
-// is not empty and hides it otherwise (unless SIF_DISABLENOSCROLL).
-int SetScrollInfo(HWND hWnd, int nBar, const SCROLLINFO* lpsi, BOOL redraw);
-BOOL GetScrollInfo(HWND hWnd, int nBar, SCROLLINFO* lpsi);
-int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);  // the previous position
-int GetScrollPos(HWND hWnd, int nBar);
-BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
-BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
-BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
-BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
 
 // ---------------------------------------------------------------------------------------------
 // Clipboard. In this process for now; a later desktop session shares it between processes

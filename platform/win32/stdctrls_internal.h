@@ -49,10 +49,6 @@ const std::vector<TStandardClass>& StandardClasses();
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ComboLBoxProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 
 // The font of controls that were given none (WM_SETFONT with 0).
 HFONT DefaultControlFont();
@@ -69,22 +65,5 @@ void Repaint(HWND Window);
 // Sends WM_DRAWITEM to the parent.
 void OwnerDraw(HWND Window, UINT Type, UINT Item, UINT Action, UINT State, HDC DC, const RECT& Rect,
                uintptr_t Data);
-
-// Scroll bars (scrollbars.cpp): geometry, painting and tracking of a bar in a rectangle, for
-// the SCROLLBAR class and for the non-client bars of any window.
-struct TBarInfo {
-    int Min = 0;
-    int Max = 100;
-    UINT Page = 0;
-    int Pos = 0;
-    int TrackPos = 0;
-    UINT Disabled = 0;  // ESB_DISABLE_ flags
-    bool Shown = false;
-};
-void PaintBar(HDC DC, const RECT& Rect, bool Vertical, const TBarInfo& Info);
-// Runs the mouse loop of a press on a bar at Point (both in the same coordinates), sending
-// WM_HSCROLL/WM_VSCROLL to Target with Control as lParam.
-void TrackBar(HWND Window, HWND Target, HWND Control, const RECT& Rect, bool Vertical, POINT Point,
-              bool NonClient);
 
 }  // namespace StdCtrlDetail
