@@ -6,6 +6,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/vcl/application.h"
+#include "platform/win32/stdctrls.h"
 
 ZYN_PROPERTIES(TControl, TComponent) {
     P.Add("Left", &TControl::GetLeft, &TControl::SetLeft);
@@ -604,8 +605,36 @@ void TWinControl::WndProc(TMessage& Message) {
     TControl::WndProc(Message);
 }
 
+bool TWinControl::ReflectNotification(TMessage& Message) {
+    HWND Child = nullptr;
+    int Id = -1;
+    if (Message.Msg == WM_DRAWITEM && Message.LParam)
+        Child = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam)->hwndItem;
+    else if (Message.Msg == WM_MEASUREITEM && Message.LParam)
+        Id = static_cast<int>(reinterpret_cast<const MEASUREITEMSTRUCT*>(Message.LParam)->CtlID);
+    else
+        Child = reinterpret_cast<HWND>(Message.LParam);
+    if (!Child && Id < 0) return false;
+    for (TControl* C : FControls) {
+        auto* W = dynamic_cast<TWinControl*>(C);
+        if (!W || !W->FHandle) continue;
+        if (W->FHandle == Child || (Id >= 0 && GetWindowLong(W->FHandle, GWL_ID) == Id)) {
+            Message.Result = W->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TWinControl::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
+        case WM_COMMAND:
+        case WM_DRAWITEM:
+        case WM_MEASUREITEM:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            if (ReflectNotification(Message)) return;
+            break;
         case WM_NCDESTROY:
             DefaultHandler(Message);
             FHandle = nullptr;

@@ -22,6 +22,9 @@ inline constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
 inline constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 21;
 inline constexpr UINT CM_RELEASE = CM_BASE + 33;
 inline constexpr UINT CM_RECREATEWND = CM_BASE + 51;
+// A control's notification to its parent (WM_COMMAND, WM_DRAWITEM, ...) comes back to the
+// control's own window procedure as CN_BASE + the message.
+inline constexpr UINT CN_BASE = 0xBC00;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
@@ -255,6 +258,8 @@ protected:
 private:
     friend LRESULT InitWndProc(HWND, UINT, WPARAM, LPARAM);
     bool IsControlMouseMsg(TMessage& Message);
+    // Hands a child window's notification back to the child as CN_BASE + Msg.
+    bool ReflectNotification(TMessage& Message);
 };
 
 class TGraphicControl : public TControl {

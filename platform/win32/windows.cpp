@@ -8,6 +8,7 @@
 
 #include "platform/rtl/strings.h"
 #include "platform/win32/syscolors.h"
+#include "platform/win32/stdctrls_internal.h"
 #include "platform/win32/user_internal.h"
 
 using namespace UserDetail;
@@ -384,6 +385,15 @@ void RegisterSystemClassesLocked() {
     C->Style = CS_DBLCLKS;
     C->Background = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_APPWORKSPACE + 1));
     Table().Classes[UpperCase(C->Name)] = C;
+    for (const auto& S : StdCtrlDetail::StandardClasses()) {
+        auto Std = std::make_shared<TClass>();
+        Std->Name = S.Name;
+        Std->Proc = WndProcOfLocked(S.Proc);
+        Std->Style = S.Style;
+        if (S.Background >= 0)
+            Std->Background = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(S.Background + 1));
+        Table().Classes[UpperCase(Std->Name)] = Std;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// The standard controls on one form, driven by injected input and saved as a picture.
+#include <memory>
+
+#include "platform/rtl/sysutils.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls.h"
+#include "platform/win32/screen.h"
+#include "platform/win32/stdctrls.h"
+#include "tools/showcase/showcase.h"
+
+namespace {
+
+template <class T>
+T* Put(TForm& Form, int X, int Y, int W, int H, const String& Caption) {
+    auto* C = new T(&Form);
+    C->SetBounds(X, Y, W, H);
+    C->SetText(Caption);
+    C->SetParent(&Form);
+    return C;
+}
+
+TSceneRegistration Controls{
+    "Controls: buttons, check boxes, radio buttons, edits, labels and system statics",
+    [](TSceneReport& R, const String& OutDir) {
+        TForm Form(nullptr);
+        Form.SetCaption("Standard controls");
+        Form.SetBounds(60, 60, 360, 250);
+        Form.Show();
+        Put<TLabel>(Form, 12, 12, 60, 13, "&Name:");
+        auto* Name = Put<TEdit>(Form, 80, 10, 150, 21, "");
+        Name->SetCharCase(ecUpperCase);
+        Name->SetMaxLength(10);
+        Put<TLabel>(Form, 12, 42, 60, 13, "Password:");
+        auto* Secret = Put<TEdit>(Form, 80, 40, 150, 21, "");
+        Secret->SetPasswordChar('*');
+        auto* Box = Put<TCheckBox>(Form, 12, 75, 150, 17, "Remember me");
+        Box->SetAllowGrayed(true);
+        auto* Grayed = Put<TCheckBox>(Form, 12, 95, 150, 17, "Partly");
+        Grayed->SetAllowGrayed(true);
+        Grayed->SetState(cbGrayed);
+        Put<TRadioButton>(Form, 180, 75, 150, 17, "Local")->SetChecked(true);
+        auto* Remote = Put<TRadioButton>(Form, 180, 95, 150, 17, "Remote");
+        HWND Group = CreateWindow("BUTTON", "Group box", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 8,
+                                  120, 330, 50, Form.GetHandle(), nullptr, nullptr, nullptr);
+        HWND Etched = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 8, 180, 330,
+                                   2, Form.GetHandle(), nullptr, nullptr, nullptr);
+        auto* Ok = Put<TButton>(Form, 180, 190, 75, 25, "OK");
+        Ok->SetDefault(true);
+        Ok->SetModalResult(mrOk);
+        Put<TButton>(Form, 262, 190, 75, 25, "Cancel")->SetCancel(true);
+        ZynPumpMessages();
+
+        // Keys go to the window that has the focus when they are typed: each click is handled
+        // before typing.
+        ZynMouseClick(Name->ClientToScreen(POINT{5, 5}));
+        ZynPumpMessages();
+        ZynTypeText("zyn user name");
+        ZynMouseClick(Secret->ClientToScreen(POINT{5, 5}));
+        ZynPumpMessages();
+        ZynTypeText("hunter2");
+        ZynMouseClick(Box->ClientToScreen(POINT{5, 8}));
+        ZynMouseClick(Remote->ClientToScreen(POINT{5, 8}));
+        ZynPumpMessages();
+        R.Check(Name->GetText() == "ZYN USER N",
+                "typed into an upper-case edit of 10: " + Name->GetText());
+        R.Check(Secret->GetText() == "hunter2", "the password edit holds the text, shows masks");
+        R.Check(Box->GetChecked(), "the check box was clicked on");
+        R.Check(Remote->GetChecked(), "clicking Remote took the check from Local");
+        ZynMouseClick(Ok->ClientToScreen(POINT{10, 10}));
+        ZynPumpMessages();
+        R.Check(Form.GetModalResult() == mrOk, "the OK button set the form's ModalResult");
+        Form.SetModalResult(mrNone);
+        ZynMouseClick(Secret->ClientToScreen(POINT{5, 5}));
+        ZynPumpMessages();
+        R.Pictures.push_back("controls.png");
+        R.Check(ZynSaveWindowPNG(Form.GetHandle(),
+                                 IncludeTrailingPathDelimiter(OutDir) + "controls.png"),
+                "the form saved as controls.png");
+        DestroyWindow(Group);
+        DestroyWindow(Etched);
+    }};
+
+}  // namespace
