@@ -8,6 +8,7 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/menus_internal.h"
 #include "platform/win32/modal.h"
+#include "platform/win32/windowtree.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ HWND FindChild(HWND Window, const String& What, bool ByClass) {
 }
 
 String TreeOf(HWND Window) {
-    return ZynDumpWindowTree(GetAncestor(Window, GA_ROOT));
+    return ZynWindowTreeText(GetAncestor(Window, GA_ROOT));
 }
 
 void Report(const String& Message) {

@@ -3,6 +3,7 @@
 #include "platform/win32/dialogs.h"
 #include "platform/win32/screen.h"
 #include "platform/win32/scripteduser.h"
+#include "platform/win32/windowtree.h"
 #include "tests/platform/win32/testwindow.h"
 #include "tests/windowfixture.h"
 
@@ -77,4 +78,15 @@ TEST_F(DialogTest, TheBoxShowsItsIconTextAndButtons) {
         .Click("Cancel");
     EXPECT_EQ(MessageBox(nullptr, "The disk is not ready.", "Drive", MB_RETRYCANCEL | MB_ICONERROR),
               IDCANCEL);
+}
+
+TEST_F(DialogTest, TheWindowTreeOfAMessageBoxIsStableText) {
+    String Tree;
+    ZynWhenModal().Inspect([&](HWND Box) { Tree = ZynWindowTreeText(Box); }).Click("Yes");
+    MessageBox(nullptr, "Delete the file?", "Confirm", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(Tree,
+              "MessageBox \"Confirm\" (0,0)-(186,116) visible POPUP|CAPTION|SYSMENU ex "
+              "DLGMODALFRAME|TOPMOST\n"
+              "  PushButton \"&No\" (96,78)-(171,101) z0 visible CHILD|TABSTOP|00000001 id 7\n"
+              "  PushButton \"&Yes\" (15,78)-(90,101) z1 visible CHILD|TABSTOP id 6\n");
 }
