@@ -9,6 +9,7 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/win32/scripteduser.h"
 #include "platform/win32/user.h"
 
 class TWindowTest : public ::testing::Test {
@@ -16,6 +17,8 @@ protected:
     void SetUp() override {
         ZynResetInput();
         ZynPumpMessages();
+        // Modal windows are answered by scripts; one nobody answers fails the test.
+        ZynUseScriptedUser([](const String& Message) { ADD_FAILURE() << Message; });
         // A sanitizer starts a helper thread of its own with the first thread: let it start
         // before counting.
         std::thread([] {}).join();
@@ -24,6 +27,8 @@ protected:
     }
     void TearDown() override {
         ZynPumpMessages();
+        EXPECT_EQ(ZynResetScriptedUser(), 0)
+            << "scripts registered for a modal window that never came";
         EXPECT_EQ(ZynWindowCount(), FWindows) << "windows left:\n" << ZynDumpWindowTree();
         EXPECT_EQ(ThreadCount(), FThreads) << "threads left running";
     }

@@ -6,6 +6,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/vcl/application.h"
+#include "platform/win32/modal.h"
 
 ZYN_PROPERTIES(TForm, TControl) {
     P.Add("Caption", &TControl::GetCaption, &TControl::SetCaption);
@@ -250,7 +251,11 @@ TModalResult TCustomForm::ShowModal() {
         FModalResult = mrNone;
         Show();
         do {
-            Application->HandleMessage();
+            // A scripted user acts while the loop has nothing to do.
+            if (!ZynModalWait(Self)) FModalResult = mrCancel;
+            MSG Waiting;
+            if (FModalResult == mrNone && PeekMessage(&Waiting, nullptr, 0, 0, PM_NOREMOVE))
+                Application->HandleMessage();
             if (Application->GetTerminated()) {
                 FModalResult = mrCancel;
             } else if (FModalResult != mrNone) {

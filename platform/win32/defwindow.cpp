@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/menus_internal.h"
 #include "platform/win32/user_internal.h"
 
 using namespace UserDetail;
@@ -55,6 +56,9 @@ LRESULT HitTest(HWND hWnd, POINT Pt) {
         }
         return HTCAPTION;
     }
+    const int Bar = TopLevel ? MenuBarHeight(W->Menu) : 0;
+    const int BarTop = R.top + F.Border + F.Caption;
+    if (Bar && Pt.y >= BarTop && Pt.y < BarTop + Bar) return HTMENU;
     return HTBORDER;
 }
 
@@ -160,6 +164,10 @@ void TrackButton(HWND hWnd, LRESULT Hit, LPARAM lParam) {
     SendMessage(hWnd, WM_SYSCOMMAND, Command, lParam);
 }
 
+// Alt went down and nothing else happened before it came up (per thread: keys reach the
+// windows of one thread in order).
+thread_local bool AltAlone = false;
+
 DWORD StyleOf(HWND hWnd) {
     return static_cast<DWORD>(GetWindowLong(hWnd, GWL_STYLE));
 }
@@ -193,6 +201,9 @@ LRESULT SysCommand(HWND hWnd, WPARAM wParam, LPARAM lParam) {
         case SC_MOVE:
             MoveOrSize(hWnd, HTCAPTION);
             break;
+        case SC_KEYMENU:
+            MenuKey(hWnd, static_cast<WPARAM>(lParam));
+            break;
         case SC_SIZE: {
             const int Edge = static_cast<int>(wParam & 0xF);
             if (Edge >= 1 && Edge <= 8) MoveOrSize(hWnd, HTLEFT + Edge - 1);
@@ -225,6 +236,9 @@ LRESULT NcLButtonDown(HWND hWnd, WPARAM Hit, LPARAM lParam) {
         case HTMINBUTTON:
         case HTMAXBUTTON:
             TrackButton(hWnd, static_cast<LRESULT>(Hit), lParam);
+            break;
+        case HTMENU:
+            MenuBarClick(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             break;
         default:
             break;
@@ -268,6 +282,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             const TFrame F = FrameOf(W->Style, W->ExStyle);
             RECT C{R->left + F.Border, R->top + F.Border + F.Caption, R->right - F.Border,
                    R->bottom - F.Border};
+            if (!(W->Style & WS_CHILD)) C.top += MenuBarHeight(W->Menu);
             if ((W->Style & WS_MINIMIZE) && !(W->Style & WS_CHILD))
                 C = RECT{R->left, R->top, R->left, R->top};
             C.right = std::max(C.right, C.left);
@@ -398,8 +413,27 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             PaintNonClient(hWnd, wParam != 0);
             return TRUE;
         case WM_SYSKEYDOWN:
+            // Alt pressed and released alone, or F10, opens the menu bar with the keyboard.
+            AltAlone = wParam == VK_MENU && !(lParam & (1 << 30));
             if (wParam == VK_F4 && (lParam & (1 << 29)))
                 PostMessage(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (wParam == VK_F10)
+                SendMessage(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+            return 0;
+        case WM_KEYDOWN:
+            AltAlone = false;
+            return 0;
+        case WM_SYSKEYUP:
+            if (wParam == VK_MENU && AltAlone) {
+                AltAlone = false;
+                SendMessage(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+            }
+            return 0;
+        case WM_SYSCHAR:
+            AltAlone = false;
+            if (wParam != ' ')
+                SendMessage(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU,
+                            static_cast<LPARAM>(wParam));
             return 0;
         case WM_RBUTTONUP: {
             POINT P{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/menus_internal.h"
 #include "platform/win32/user_internal.h"
 
 namespace {
@@ -137,6 +138,7 @@ void PaintNonClient(HWND Window, bool Active) {
         InflateRect(&Edge, 1, 1);
         DrawEdge(DC, &Edge, BDR_SUNKENOUTER, BF_RECT);
     }
+    PaintMenuBarOn(Window, DC);
     ReleaseDC(Window, DC);
 }
 

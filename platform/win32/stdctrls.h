@@ -9,13 +9,12 @@
 #pragma once
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/ownerdraw.h"
 #include "platform/win32/user.h"
 
 // ---------------------------------------------------------------------------------------------
 // Messages shared by the controls
 
-inline constexpr UINT WM_DRAWITEM = 0x002B;
-inline constexpr UINT WM_MEASUREITEM = 0x002C;
 inline constexpr UINT WM_DELETEITEM = 0x002D;
 inline constexpr UINT WM_VKEYTOITEM = 0x002E;
 inline constexpr UINT WM_CHARTOITEM = 0x002F;
@@ -46,43 +45,6 @@ inline WPARAM MakeCommandWParam(int Id, int Code) {
 }
 // Sends WM_COMMAND(MAKEWPARAM(id, Code), hWnd) to the control's parent; nothing without one.
 LRESULT ZynNotifyParent(HWND hWnd, int Code);
-
-// Owner drawing
-inline constexpr UINT ODT_MENU = 1;
-inline constexpr UINT ODT_LISTBOX = 2;
-inline constexpr UINT ODT_COMBOBOX = 3;
-inline constexpr UINT ODT_BUTTON = 4;
-inline constexpr UINT ODT_STATIC = 5;
-inline constexpr UINT ODA_DRAWENTIRE = 0x0001;
-inline constexpr UINT ODA_SELECT = 0x0002;
-inline constexpr UINT ODA_FOCUS = 0x0004;
-inline constexpr UINT ODS_SELECTED = 0x0001;
-inline constexpr UINT ODS_GRAYED = 0x0002;
-inline constexpr UINT ODS_DISABLED = 0x0004;
-inline constexpr UINT ODS_CHECKED = 0x0008;
-inline constexpr UINT ODS_FOCUS = 0x0010;
-inline constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
-
-struct DRAWITEMSTRUCT {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;  // -1 (as UINT) for an empty list box or combo box
-    UINT itemAction;
-    UINT itemState;
-    HWND hwndItem;
-    HDC hDC;
-    RECT rcItem;
-    uintptr_t itemData;
-};
-
-struct MEASUREITEMSTRUCT {
-    UINT CtlType;
-    UINT CtlID;
-    UINT itemID;
-    UINT itemWidth;
-    UINT itemHeight;
-    uintptr_t itemData;
-};
 
 // ---------------------------------------------------------------------------------------------
 // BUTTON

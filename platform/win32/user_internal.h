@@ -46,6 +46,7 @@ struct TWnd {
     RECT Client{};               // likewise
     WNDPROC Proc = nullptr;
     LONG_PTR Id = 0;
+    HMENU Menu = nullptr;  // the menu bar of a top-level window
     LONG_PTR UserData = 0;
     HINSTANCE Instance = nullptr;
     std::vector<Byte> Extra;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/rtl/strings.h"
+#include "platform/win32/menus_internal.h"
 #include "platform/win32/syscolors.h"
 #include "platform/win32/stdctrls_internal.h"
 #include "platform/win32/user_internal.h"
@@ -717,6 +718,7 @@ void FreeWindowLocked(TWnd& W) {
     ForgetWindowQueueLocked(W.Handle);
     ReleaseWindowDCsLocked(W.Handle);
     if (W.Class) --W.Class->Windows;
+    if (W.Menu) DestroyWindowMenu(W.Menu);
     const auto Index =
         static_cast<uint32_t>((reinterpret_cast<uintptr_t>(W.Handle) & IndexMask) - 1);
     T.Slots[Index].reset();
@@ -818,6 +820,7 @@ HWND CreateWindowEx(DWORD dwExStyle, const char* lpClassName, const char* lpWind
         } else if (Parent) {
             W.Owner = RootLocked(*Parent);
         }
+        if (!(dwStyle & WS_CHILD) && IsMenu(hMenu)) W.Menu = hMenu;
         if (!(dwStyle & (WS_CHILD | WS_POPUP))) W.Style |= WS_CLIPSIBLINGS | WS_CAPTION;
         const bool TopLevel = !(dwStyle & WS_CHILD);
         if (X == CW_USEDEFAULT) {
