@@ -12,6 +12,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/vcl/datamodule.h"
 #include "platform/vcl/forms.h"
+#include "platform/win32/help.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -244,14 +245,17 @@ String TApplication::GetExeName() const {
 }
 
 bool TApplication::HelpCommand(Integer Command, Integer Data) {
+    // OnHelp may answer itself and keep the viewer out (CallHelp = false); otherwise the help
+    // file's viewer is asked.
     bool CallHelp = true;
-    return FOnHelp ? FOnHelp(static_cast<Word>(Command), Data, CallHelp) : false;
+    bool Result = FOnHelp ? FOnHelp(static_cast<Word>(Command), Data, CallHelp) : false;
+    if (CallHelp && !FHelpFile.empty())
+        Result = WinHelp(FHandle, FHelpFile.c_str(), static_cast<UINT>(Command),
+                         static_cast<uintptr_t>(Data)) != FALSE;
+    return Result;
 }
 
-bool TApplication::HelpContext(Integer Context) {
-    constexpr Integer HELP_CONTEXT = 1;
-    return HelpCommand(HELP_CONTEXT, Context);
-}
+bool TApplication::HelpContext(Integer Context) { return HelpCommand(HELP_CONTEXT, Context); }
 
 void TApplication::SetHint(const String& Value) {
     if (FHint == Value) return;

@@ -58,6 +58,9 @@ inline constexpr UINT MB_TASKMODAL = 0x2000;
 // the close box answer IDCANCEL when there is a Cancel button (IDOK for MB_OK alone) and do
 // nothing otherwise. Returns 0 when the window cannot be made or its loop gives up.
 int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType);
+// Draws the 32 x 32 picture of a message-box icon type (MB_ICONHAND, MB_ICONQUESTION,
+// MB_ICONEXCLAMATION, MB_ICONASTERISK) with its top left at X, Y; nothing for 0.
+void ZynDrawMessageIcon(HDC DC, UINT IconType, int X, int Y);
 // The class names of the message box window and of its buttons.
 inline constexpr const char* ZYN_MESSAGEBOX_CLASS = "MessageBox";
 inline constexpr const char* ZYN_PUSHBUTTON_CLASS = "PushButton";

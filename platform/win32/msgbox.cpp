@@ -54,9 +54,11 @@ void Fill(HDC DC, const RECT& R, COLORREF C) {
     DeleteObject(B);
 }
 
+}  // namespace
+
 // The suite's own icons: a red disc with a white cross, a yellow triangle with "!", a blue
 // disc with "i" or "?".
-void PaintIcon(HDC DC, UINT Icon, int X, int Y) {
+void ZynDrawMessageIcon(HDC DC, UINT Icon, int X, int Y) {
     if (!Icon) return;
     COLORREF Face = RGB(0, 64, 192);
     const char* Glyph = "i";
@@ -86,6 +88,8 @@ void PaintIcon(HDC DC, UINT Icon, int X, int Y) {
     DeleteObject(F);
 }
 
+namespace {
+
 HFONT BoxFont() {
     return CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
 }
@@ -94,7 +98,7 @@ void Paint(HWND H, HDC DC, const TBox& Box) {
     RECT C;
     GetClientRect(H, &C);
     Fill(DC, C, GetSysColor(COLOR_BTNFACE));
-    PaintIcon(DC, Box.Type & MB_ICONMASK, Margin, Margin);
+    ZynDrawMessageIcon(DC, Box.Type & MB_ICONMASK, Margin, Margin);
     HFONT F = BoxFont();
     HGDIOBJ Old = SelectObject(DC, F);
     SetBkMode(DC, TRANSPARENT);
