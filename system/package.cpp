@@ -6,6 +6,7 @@
 #include "system/zyntcmdpipe.h"
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntformbackground.h"
+#include "system/zyntmsgboxes.h"
 #include "system/zyntmultithread.h"
 #include "system/zyntscheduler.h"
 #include "system/zyntstoredata.h"
@@ -18,7 +19,8 @@ const bool Registered = (RegisterClasses<
     TZYNScheduler, TZYNSchedules, TZYNScheduledTime, TZYNTimeTrigger,
     TZYNMultiThreader, TZYNTimedThreads, TZYNTimedThread,
     TZYNDiskMonitor, TZYNDiskLocations, TZYNDiskLocation, TZYNCmdPipe,
-    TZYNFormBackground, TZYNFormGradient, TZYNFormTexture, TZYNFormBrushFill>(), true);
+    TZYNFormBackground, TZYNFormGradient, TZYNFormTexture, TZYNFormBrushFill,
+    TZYNMsgBoxes, zyntmsgboxes::TZYNMessages, zyntmsgboxes::TZYNMessage>(), true);
 
 }  // namespace
 

@@ -32,3 +32,7 @@ inline constexpr const char* sZYNScheduleDateTime = "On the %0:s at %1:s";
 inline constexpr const char* sZYNScheduleEveryDay = "Every day at %0:s";
 inline constexpr const char* sZYNScheduleDate = "On the %0:s";
 inline constexpr const char* sZYNScheduleNone = "No time scheduled";
+
+// Message boxes.
+inline constexpr const char* sZYNPlaceMessageHere = "Place your Message here";
+inline constexpr const char* sZYNNoMessageDefined = "No message defined";
