@@ -23,6 +23,8 @@ protected:
         Form.reset();
         TWindowTest::TearDown();
     }
+
+public:  // for the tables of cases that make controls
     template <class T>
     T* Add(int X, int Y, int W, int H, const char* Name, TWinControl* Parent = nullptr) {
         auto* C = new T(Form.get());
