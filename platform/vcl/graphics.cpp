@@ -941,3 +941,50 @@ void TPicture::LoadFromFile(const String& FileName) {
 void TPicture::SaveToFile(const String& FileName) {
     if (FGraphic) FGraphic->SaveToFile(FileName);
 }
+
+// "Data" is the class name (a length byte and the name), the file's length (32 bits) and the
+// file.
+void TPicture::DefineProperties(TFiler* Filer) {
+    TPersistent::DefineProperties(Filer);
+    Filer->DefineBinaryProperty(
+        "Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); },
+        FGraphic && !FGraphic->GetEmpty());
+}
+
+void TPicture::ReadData(TStream* Stream) {
+    uint8_t Length = 0;
+    Stream->ReadBuffer(&Length, 1);
+    String Name(Length, '\0');
+    if (Length) Stream->ReadBuffer(Name.data(), Length);
+    std::unique_ptr<TGraphic> G;
+    if (Name == "TBitmap")
+        G = std::make_unique<TBitmap>();
+    else if (Name == "TIcon")
+        G = std::make_unique<TIcon>();
+    else
+        throw EInvalidGraphic("Unknown picture format (" + Name + ")");
+    uint32_t Size = 0;
+    Stream->ReadBuffer(&Size, 4);
+    if (Size > Stream->GetSize() - Stream->GetPosition())
+        throw EInvalidGraphic("Picture data is cut short");
+    TMemoryStream M;
+    M.SetSize(Size);
+    if (Size) Stream->ReadBuffer(M.GetMemory(), static_cast<Integer>(Size));
+    M.SetPosition(0);
+    G->LoadFromStream(&M);
+    G->SetOnChange([this](TObject*) { Changed(); });
+    FGraphic = std::move(G);
+    Changed();
+}
+
+void TPicture::WriteData(TStream* Stream) {
+    const String Name = dynamic_cast<TIcon*>(FGraphic.get()) ? "TIcon" : "TBitmap";
+    const uint8_t Length = static_cast<uint8_t>(Name.size());
+    Stream->WriteBuffer(&Length, 1);
+    Stream->WriteBuffer(Name.data(), Length);
+    TMemoryStream M;
+    FGraphic->SaveToStream(&M);
+    const uint32_t Size = static_cast<uint32_t>(M.GetSize());
+    Stream->WriteBuffer(&Size, 4);
+    if (Size) Stream->WriteBuffer(M.GetMemory(), static_cast<Integer>(Size));
+}

@@ -351,8 +351,14 @@ public:
     TNotifyEvent GetOnChange() const { return FOnChange; }
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
 
+protected:
+    // Form files hold the graphic as "Data": its class name, then its file.
+    void DefineProperties(TFiler* Filer) override;
+
 private:
     void Changed();
+    void ReadData(TStream* Stream);
+    void WriteData(TStream* Stream);
     std::unique_ptr<TGraphic> FGraphic;
     TNotifyEvent FOnChange;
 };
