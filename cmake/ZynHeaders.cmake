@@ -3,7 +3,8 @@
 file(GLOB ZYN_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
   ${PROJECT_SOURCE_DIR}/platform/rtl/*.h ${PROJECT_SOURCE_DIR}/platform/classes/*.h
   ${PROJECT_SOURCE_DIR}/platform/win32/*.h ${PROJECT_SOURCE_DIR}/platform/vcl/*.h
-  ${PROJECT_SOURCE_DIR}/system/*.h ${PROJECT_SOURCE_DIR}/mail/*.h)
+  ${PROJECT_SOURCE_DIR}/system/*.h ${PROJECT_SOURCE_DIR}/mail/*.h
+  ${PROJECT_SOURCE_DIR}/dialogs/*.h)
 list(FILTER ZYN_PUBLIC_HEADERS EXCLUDE REGEX "(_internal|/kernelobject)\\.h$")
 
 # zyn_headers_check: every public header compiles alone (twice included, so that its guard
@@ -23,5 +24,5 @@ function(zyn_add_headers_check)
   add_library(zyn_headers_alone OBJECT ${sources})
   target_link_libraries(zyn_headers_alone PRIVATE zynplatform)
   add_executable(zyn_headers_together ${dir}/all_headers.cpp)
-  target_link_libraries(zyn_headers_together PRIVATE zynsys_rt zynmail_rt)
+  target_link_libraries(zyn_headers_together PRIVATE zynsys_rt zynmail_rt zyndlg_rt)
 endfunction()

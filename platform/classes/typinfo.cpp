@@ -4,7 +4,10 @@
 
 TEnumInfo MakeEnumInfo(const char* TypeName, const char* Enumerators) {
     TEnumInfo Info;
+    // An enumeration of a namespace is named without it, as its values are in form files.
     Info.TypeName = TypeName;
+    const auto Scope = Info.TypeName.rfind("::");
+    if (Scope != String::npos) Info.TypeName = Info.TypeName.substr(Scope + 2);
     String Rest = Enumerators;
     while (!Rest.empty()) {
         auto Comma = Rest.find(',');

@@ -45,7 +45,8 @@ struct TEnumTraits<bool> {
     ZYN_ENUM_NAMES(Type, __VA_ARGS__)
 
 // Adds the name table to an enumeration declared elsewhere; the list must name every value
-// in ordinal order.
+// in ordinal order. Use it at global scope; an enumeration of a namespace is named with it
+// (ZYN_ENUM_NAMES(zyndlg::TZYNBeeptype, ...)) and keeps its plain name.
 #define ZYN_ENUM_NAMES(Type, ...)                                            \
     template <>                                                              \
     struct TEnumTraits<Type> {                                               \

@@ -1,0 +1,13 @@
+// What the dialog package does when its library is loaded: every component and settings class
+// becomes known by name, so that a form file holding any of them loads without the application
+// registering anything.
+#include "dialogs/zyndialogclass.h"
+#include "platform/classes/formfile.h"
+
+namespace {
+
+const bool Registered = (RegisterClasses<TZYNButtonDetails>(), true);
+
+}  // namespace
+
+bool ZynDialogPackageLinked() { return true; }
