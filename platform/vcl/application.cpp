@@ -67,6 +67,7 @@ TApplication::~TApplication() {
     FMainForm = nullptr;
     DestroyComponents();
     WakeMainThread = nullptr;
+    if (FHintWindow) DestroyWindow(FHintWindow);
     if (FHandle) DestroyWindow(FHandle);
     FHandle = nullptr;
     if (AppInstance) FreeObjectInstance(AppInstance);
@@ -86,6 +87,8 @@ void TApplication::SetTitle(const String& Value) {
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
+    if (Operation == opRemove && AComponent == reinterpret_cast<TComponent*>(FHintControl))
+        CancelHint();
 }
 
 void TApplication::WndProc(TMessage& Message) {
@@ -117,6 +120,9 @@ void TApplication::WndProc(TMessage& Message) {
         case WM_NULL:
             CheckSynchronize();
             return;
+        case WM_TIMER:
+            if (!HintTimer(Message.WParam)) Default();
+            return;
         case WM_QUERYENDSESSION:
             Message.Result = 1;
             return;
@@ -134,11 +140,24 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     }
     bool Handled = false;
     if (FOnMessage) FOnMessage(Msg, Handled);
+    if (!Handled) Handled = IsKeyMsg(Msg);
     if (!Handled) {
         TranslateMessage(&Msg);
         DispatchMessage(&Msg);
     }
     return true;
+}
+
+bool TApplication::IsKeyMsg(MSG& Msg) {
+    if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN) return false;
+    if (Msg.message == WM_KEYDOWN) CancelHint();
+    if (!Msg.hwnd || !Screen) return false;
+    const HWND Root = GetAncestor(Msg.hwnd, GA_ROOT);
+    for (Integer I = 0; I < Screen->GetFormCount(); ++I) {
+        TCustomForm* Form = Screen->GetForm(I);
+        if (Form->HandleAllocated() && Form->GetHandle() == Root) return Form->ZynPreviewKey(Msg);
+    }
+    return false;
 }
 
 void TApplication::ProcessMessages() {

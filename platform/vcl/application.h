@@ -14,8 +14,10 @@ class TCustomForm;
 class TForm;
 class TDataModule;
 
+class TControl;
+
 struct THintInfo {
-    class TControl* HintControl = nullptr;
+    TControl* HintControl = nullptr;
     POINT HintPos{};
     Integer HintMaxWidth = 0;
     TColor HintColor = 0;
@@ -73,8 +75,19 @@ public:
     bool HelpContext(Integer Context);
     bool HelpCommand(Integer Command, Integer Data);
 
+    // Shows a modal message box (the OS one) owned by the active form; the caption defaults
+    // to the application's title. Returns the id of the button pressed (IDOK, IDYES, ...).
+    int MessageBox(const String& Text, const String& Caption = String(), UINT Flags = 0);
+
+    // The long part of the hint of the control under the mouse; setting it fires OnHint.
     const String& GetHint() const { return FHint; }
     void SetHint(const String& Value);
+    // The mouse moved over Control (screen point): the hint of a new control waits
+    // HintPause, then shows in the hint window when the control's ShowHint says so.
+    void HintMouseMove(TControl* Control, POINT ScreenPos);
+    void CancelHint();
+    // Control surface: the hint window (nullptr before the first hint) and its text.
+    HWND ZynHintWindow() const { return FHintWindow; }
     const String& GetHelpFile() const { return FHelpFile; }
     void SetHelpFile(const String& Value) { FHelpFile = Value; }
     bool GetShowHint() const { return FShowHint; }
@@ -124,6 +137,11 @@ public:
 
 private:
     bool ProcessMessage(MSG& Msg);
+    // Gives a key to the form it is meant for before the control gets it.
+    bool IsKeyMsg(MSG& Msg);
+    void ActivateHint();
+    // WM_TIMER of the hint timers; false for another timer.
+    bool HintTimer(UINT_PTR Id);
     void Idle();
     void WndProc(TMessage& Message);
 
@@ -144,6 +162,9 @@ private:
     bool FUpdateFormatSettings = true;
     bool FUpdateMetricSettings = true;
     std::vector<String> FShownExceptions;
+    TControl* FHintControl = nullptr;
+    POINT FHintCursor{};
+    HWND FHintWindow = nullptr;
     TNotifyEvent FOnActivate;
     TNotifyEvent FOnDeactivate;
     TExceptionEvent FOnException;

@@ -6,6 +6,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/graphics.h"
+#include "platform/vcl/menus.h"
 #include "platform/win32/stdctrls.h"
 
 ZYN_PROPERTIES(TControl, TComponent) {
@@ -15,6 +18,13 @@ ZYN_PROPERTIES(TControl, TComponent) {
     P.Add("Height", &TControl::GetHeight, &TControl::SetHeight);
     P.Add("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(true);
     P.Add("Hint", &TControl::GetHint, &TControl::SetHint);
+    P.Add("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint)
+        .Default(true);
+    P.Add("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint)
+        .Stored(&TControl::IsShowHintStored);
+    P.Add("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont).Default(true);
+    P.Add("Font", &TControl::GetFont).Stored(&TControl::IsFontStored);
+    P.Add("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu);
     P.Add("OnClick", &TControl::GetOnClick, &TControl::SetOnClick);
     P.Add("OnMouseDown", &TControl::GetOnMouseDown, &TControl::SetOnMouseDown);
     P.Add("OnMouseUp", &TControl::GetOnMouseUp, &TControl::SetOnMouseUp);
@@ -74,6 +84,82 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
     if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
+
+bool TControl::GetShowHint() const {
+    if (FParentShowHint && FParent) return FParent->GetShowHint();
+    return FShowHint;
+}
+
+void TControl::SetShowHint(bool Value) {
+    FShowHint = Value;
+    FParentShowHint = false;
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+    if (FPopupMenu == Value) return;
+    if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+bool TControl::DoPopup(POINT ScreenPos) {
+    if (!FPopupMenu || !FPopupMenu->GetAutoPopup()) return false;
+    // From the keyboard the point is (-1, -1): the menu opens at the control's centre.
+    if (ScreenPos.x == -1 && ScreenPos.y == -1)
+        ScreenPos = ClientToScreen(POINT{FWidth / 2, FHeight / 2});
+    FPopupMenu->SetPopupComponent(this);
+    FPopupMenu->Popup(ScreenPos.x, ScreenPos.y);
+    return true;
+}
+
+bool TControl::HasFont() const {
+    return FFont || (FParentFont && FParent && FParent->HasFont());
+}
+
+TFont* TControl::GetFont() {
+    if (!FFont) {
+        FFont = std::make_unique<TFont>();
+        if (FParentFont && FParent) {
+            FUpdatingFont = true;
+            FFont->Assign(FParent->GetFont());
+            FUpdatingFont = false;
+        }
+        FFont->SetOnChange([this](TObject*) {
+            // A font changed by hand is the control's own from now on.
+            if (!FUpdatingFont) FParentFont = false;
+            FontChanged();
+        });
+    }
+    return FFont.get();
+}
+
+void TControl::SetFont(TFont* Value) {
+    GetFont()->Assign(Value);
+}
+
+void TControl::SetParentFont(bool Value) {
+    if (FParentFont == Value) return;
+    FParentFont = Value;
+    if (Value) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+    if (!FParentFont || !FParent || !FParent->HasFont()) return;
+    TFont* Font = GetFont();
+    FUpdatingFont = true;
+    Font->Assign(FParent->GetFont());
+    FUpdatingFont = false;
+    FontChanged();
+}
+
+void TControl::FontChanged() {
+    Invalidate();
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -202,6 +288,7 @@ void TControl::HandleMouse(TMessage& Message) {
             MouseUp(mbMiddle, Shift, X, Y);
             break;
         case WM_MOUSEMOVE:
+            if (Application) Application->HintMouseMove(this, ClientToScreen(POINT{X, Y}));
             MouseMove(Shift, X, Y);
             break;
         default:
@@ -301,7 +388,9 @@ TControl* TWinControl::GetControl(Integer Index) const {
 void TWinControl::InsertControl(TControl* AControl) {
     AControl->FParent = this;
     FControls.push_back(AControl);
+    AControl->ParentFontChanged();
     if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
+        FTabList.push_back(W);
         if (!GetComponentState().Contains(csDestroying)) W->UpdateShowing();
     } else {
         AControl->Invalidate();
@@ -316,6 +405,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     else
         AControl->Invalidate();
     FControls.erase(std::find(FControls.begin(), FControls.end(), AControl));
+    std::erase(FTabList, AControl);
     AControl->FParent = nullptr;
     if (FMouseControl == AControl) FMouseControl = nullptr;
 }
@@ -431,11 +521,64 @@ void TWinControl::SetFocus() {
     ::SetFocus(GetHandle());
 }
 
+Integer TWinControl::GetTabOrder() const {
+    if (!FParent) return -1;
+    const auto& L = FParent->FTabList;
+    return static_cast<Integer>(std::find(L.begin(), L.end(), this) - L.begin());
+}
+
+void TWinControl::SetTabOrder(Integer Value) {
+    if (!FParent) return;
+    auto& L = FParent->FTabList;
+    std::erase(L, this);
+    const auto At = static_cast<size_t>(std::clamp<Integer>(Value, 0, Integer(L.size())));
+    L.insert(L.begin() + static_cast<std::ptrdiff_t>(At), this);
+}
+
+bool TWinControl::GetTabStop() const {
+    return FTabStop || (FHandle && (GetWindowLong(FHandle, GWL_STYLE) & WS_TABSTOP));
+}
+
+void TWinControl::SetTabStop(bool Value) {
+    FTabStop = Value;
+    if (!FHandle) return;
+    const LONG Style = GetWindowLong(FHandle, GWL_STYLE);
+    SetWindowLong(FHandle, GWL_STYLE, Value ? Style | WS_TABSTOP : Style & ~LONG(WS_TABSTOP));
+}
+
+namespace {
+
+// The windowed descendants of a control, each followed by its own, in tab order.
+void TabOrderList(const TWinControl* Parent, std::vector<TWinControl*>& Out) {
+    for (TWinControl* W : Parent->GetTabList()) {
+        Out.push_back(W);
+        TabOrderList(W, Out);
+    }
+}
+
+}  // namespace
+
+TWinControl* TWinControl::FindNextControl(TWinControl* Current, bool GoForward) {
+    std::vector<TWinControl*> List;
+    TabOrderList(this, List);
+    if (!GoForward) std::reverse(List.begin(), List.end());
+    const auto Start = std::find(List.begin(), List.end(), Current);
+    const size_t N = List.size(), From = Start == List.end() ? N - 1 : size_t(Start - List.begin());
+    for (size_t K = 1; K <= N; ++K) {
+        TWinControl* W = List[(From + K) % N];
+        if (W != Current && W->GetTabStop() && W->CanFocus() && W->HandleAllocated() &&
+            IsWindowVisible(W->FHandle))
+            return W;
+    }
+    return nullptr;
+}
+
 void TWinControl::CreateParams(TCreateParams& Params) {
     Params = TCreateParams{};
     Params.Caption = FText;
     Params.Style = WS_CHILD | WS_CLIPSIBLINGS;
     if (!FEnabled) Params.Style |= WS_DISABLED;
+    if (FTabStop) Params.Style |= WS_TABSTOP;
     Params.X = FLeft;
     Params.Y = FTop;
     Params.Width = FWidth;
@@ -490,6 +633,15 @@ void TWinControl::CreateHandle() {
     if (FHandle) return;
     CreateWnd();
     UpdateBounds();
+    if (HasFont())
+        SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()->GetHandle()), 0);
+}
+
+void TWinControl::FontChanged() {
+    if (FHandle)
+        SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()->GetHandle()), TRUE);
+    TControl::FontChanged();
+    for (TControl* C : std::vector<TControl*>(FControls)) C->ParentFontChanged();
 }
 
 void TWinControl::DestroyWnd() {
@@ -660,8 +812,19 @@ void TWinControl::Dispatch(TMessage& Message) {
         }
         case WM_SETFOCUS:
             DefaultHandler(Message);
+            if (TCustomForm* Form = GetParentForm(this); Form && Form != this)
+                Form->ZynFocusChanged(this);
             DoEnter();
             return;
+        case WM_CONTEXTMENU: {
+            // A graphic child under the point has the first say, then this control; otherwise
+            // the parent window is asked.
+            const POINT At{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+            TControl* Child = ControlAtPos(ScreenToClient(At));
+            if (Child && !dynamic_cast<TWinControl*>(Child) && Child->DoPopup(At)) return;
+            if (DoPopup(At)) return;
+            break;
+        }
         case WM_KILLFOCUS:
             DefaultHandler(Message);
             DoExit();

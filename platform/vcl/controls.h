@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/component.h"
@@ -20,6 +21,7 @@ inline constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 3;
 inline constexpr UINT CM_VISIBLECHANGED = CM_BASE + 9;
 inline constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
 inline constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 21;
+inline constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 23;
 inline constexpr UINT CM_RELEASE = CM_BASE + 33;
 inline constexpr UINT CM_RECREATEWND = CM_BASE + 51;
 // A control's notification to its parent (WM_COMMAND, WM_DRAWITEM, ...) comes back to the
@@ -56,6 +58,8 @@ struct TCreateParams {
 };
 
 class TWinControl;
+class TPopupMenu;
+class TFont;
 
 class TControl : public TComponent {
     ZYN_PUBLISHED
@@ -94,8 +98,22 @@ public:
     virtual void SetText(const String& Value);
     String GetCaption() const { return GetText(); }
     void SetCaption(const String& Value) { SetText(Value); }
+    // "short|long": the hint window shows the short part, Application->Hint the long one.
     const String& GetHint() const { return FHint; }
     void SetHint(const String& Value) { FHint = Value; }
+    // Whether the hint window shows for this control; ParentShowHint takes the parent's.
+    bool GetShowHint() const;
+    void SetShowHint(bool Value);
+    bool GetParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool Value) { FParentShowHint = Value; }
+    // Opened by a right click (WM_CONTEXTMENU) when its AutoPopup is set.
+    TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+    // The control's own font, or with ParentFont a copy of its parent's that follows it.
+    TFont* GetFont();
+    void SetFont(TFont* Value);
+    bool GetParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
 
     // Sends a message straight to the control's WindowProc.
     LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -129,8 +147,22 @@ public:
     bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* Value) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    bool IsShowHintStored() const { return !FParentShowHint; }
+    bool IsFontStored() const { return FFont && !FParentFont; }
 
 protected:
+    // Opens the popup menu for a WM_CONTEXTMENU at a screen point; false when there is none.
+    bool DoPopup(POINT ScreenPos);
+    // The font changed (its own, or the parent's for ParentFont).
+    virtual void FontChanged();
+    // Takes the parent's font when ParentFont is set and the parent has a font.
+    void ParentFontChanged();
+    // Whether the control has a font of its own or inherits one (otherwise its window keeps
+    // the class's font).
+    bool HasFont() const;
+
+    bool FontAllocated() const { return FFont != nullptr; }
     virtual void Click();
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -150,6 +182,12 @@ protected:
     bool FEnabled = true;
     String FText;
     String FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    TPopupMenu* FPopupMenu = nullptr;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
+    bool FUpdatingFont = false;
     bool FClicked = false;
     TWndMethod FWindowProc;
     TNotifyEvent FOnClick;
@@ -196,12 +234,24 @@ public:
     bool Focused() const;
     bool CanFocus() const;
     virtual void SetFocus();
+    // The control's place in its parent's tab order (-1 without a parent); Tab moves the focus
+    // through the tab stops in this order, into child controls first.
+    Integer GetTabOrder() const;
+    void SetTabOrder(Integer Value);
+    bool GetTabStop() const;
+    void SetTabStop(bool Value);
+    // The parent's windowed controls in tab order.
+    const std::vector<TWinControl*>& GetTabList() const { return FTabList; }
+    // The next (or previous) control after Current that can take the focus with Tab, among
+    // this control's descendants, wrapping; nullptr when there is none.
+    TWinControl* FindNextControl(TWinControl* Current, bool GoForward);
 
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     void DefaultHandler(TMessage& Message) override;
     void Invalidate() override;
     void Update() override;
+    void FontChanged() override;
 
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
     // Controls read from a form file under this one belong to the form that owns it.
@@ -248,6 +298,8 @@ protected:
     HWND FParentWindow = nullptr;
     bool FShowing = false;
     std::vector<TControl*> FControls;
+    std::vector<TWinControl*> FTabList;
+    bool FTabStop = false;
     TControl* FMouseControl = nullptr;  // the graphic child that has the mouse captured
     TNotifyEvent FOnEnter;
     TNotifyEvent FOnExit;

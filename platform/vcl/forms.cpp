@@ -1,11 +1,16 @@
 #include "platform/vcl/forms.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "platform/classes/published.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/menus.h"
+#include "platform/vcl/stdctrls.h"
+#include "platform/win32/dialogs.h"
 #include "platform/win32/modal.h"
 
 ZYN_PROPERTIES(TForm, TControl) {
@@ -21,6 +26,10 @@ ZYN_PROPERTIES(TForm, TControl) {
     P.Add("WindowState", &TCustomForm::GetWindowState, &TCustomForm::SetWindowState)
         .Default(wsNormal);
     P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(false);
+    P.Add("Menu", &TCustomForm::GetMenu, &TCustomForm::SetMenu);
+    P.Add("Position", &TCustomForm::GetPosition, &TCustomForm::SetPosition).Default(poDesigned);
+    P.Add("ActiveControl", &TCustomForm::GetSetActiveControl, &TCustomForm::SetActiveControl);
+    P.Add("KeyPreview", &TCustomForm::GetKeyPreview, &TCustomForm::SetKeyPreview).Default(false);
     P.Add("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
     P.Add("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
     P.Add("OnKeyDown", &TWinControl::GetOnKeyDown, &TWinControl::SetOnKeyDown);
@@ -48,6 +57,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
     FHeight = 300;
     if (Screen) Screen->AddForm(this);
 }
+
+TCustomForm::TCustomForm(TComponent* AOwner, Integer) : TCustomForm(AOwner) {}
 
 TCustomForm::~TCustomForm() {
     Destroying();
@@ -101,6 +112,10 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     }
     if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
     Params.WindowClass.style = CS_DBLCLKS;
+    if (!Child && (FPosition == poDefault || FPosition == poDefaultPosOnly))
+        Params.X = Params.Y = CW_USEDEFAULT;
+    if (!Child && (FPosition == poDefault || FPosition == poDefaultSizeOnly))
+        Params.Width = Params.Height = CW_USEDEFAULT;
 }
 
 TCustomForm* TCustomForm::MDIFrame() const {
@@ -115,6 +130,10 @@ void TCustomForm::CreateWnd() {
         Frame->HandleNeeded();
     }
     TWinControl::CreateWnd();
+    if (FMenu) {
+        ::SetMenu(FHandle, FMenu->GetHandle());
+        FMenu->ZynSetWindow(FHandle);
+    }
     if (FFormStyle != fsMDIForm) return;
     CLIENTCREATESTRUCT CCS{};
     RECT R;
@@ -137,6 +156,7 @@ void TCustomForm::ShowingChanged() {
     if (!FHandle) return;
     if (FShowing) {
         DoShow();
+        ApplyPosition();
         int Command = SW_SHOWNORMAL;
         if (FWindowState == wsMinimized) Command = SW_SHOWMINIMIZED;
         if (FWindowState == wsMaximized) Command = SW_SHOWMAXIMIZED;
@@ -144,6 +164,193 @@ void TCustomForm::ShowingChanged() {
     } else {
         DoHide();
         if (FHandle) ShowWindow(FHandle, SW_HIDE);
+    }
+}
+
+void TCustomForm::UpdateShowing() {
+    const bool Was = FShowing;
+    TWinControl::UpdateShowing();
+    // The children show after the form: the focus goes to the active control once they do,
+    // or to the first tab stop.
+    if (Was || !FShowing || FWindowState == wsMinimized) return;
+    TWinControl* Target = FActiveControl && FActiveControl->CanFocus()
+                              ? FActiveControl
+                              : FindNextControl(nullptr, true);
+    if (Target) Target->SetFocus();
+}
+
+void TCustomForm::ApplyPosition() {
+    const int Sw = GetSystemMetrics(SM_CXSCREEN), Sh = GetSystemMetrics(SM_CYSCREEN);
+    RECT Around{0, 0, Sw, Sh};
+    auto FormRect = [](TComponent* C) -> const TCustomForm* {
+        auto* F = dynamic_cast<TCustomForm*>(C);
+        return F && F->HandleAllocated() && IsWindowVisible(F->FHandle) ? F : nullptr;
+    };
+    const TCustomForm* Other = nullptr;
+    switch (FPosition) {
+        case poScreenCenter:
+        case poDesktopCenter:
+            break;
+        case poOwnerFormCenter:
+            Other = FormRect(GetOwner());
+            [[fallthrough]];
+        case poMainFormCenter:
+            if (!Other && Application) Other = FormRect(Application->GetMainForm());
+            if (Other == this) Other = nullptr;
+            if (Other) Around = Other->GetBoundsRect();
+            break;
+        default:
+            return;
+    }
+    const int X = Around.left + (Around.right - Around.left - FWidth) / 2;
+    const int Y = Around.top + (Around.bottom - Around.top - FHeight) / 2;
+    SetBounds(std::max(0, X), std::max(0, Y), FWidth, FHeight);
+}
+
+void TCustomForm::SetPosition(TPosition Value) {
+    if (FPosition == Value) return;
+    FPosition = Value;
+    const bool DefaultPlace =
+        Value == poDefault || Value == poDefaultPosOnly || Value == poDefaultSizeOnly;
+    if (DefaultPlace && !FShowing) StyleChanged();
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Value) {
+    if (Value && GetParentForm(Value) != this)
+        throw EInvalidOperation("Invalid control for the form's ActiveControl");
+    if (FActiveControl) FActiveControl->RemoveFreeNotification(this);
+    FActiveControl = Value;
+    FFocused = nullptr;
+    if (!Value) return;
+    Value->FreeNotification(this);
+    if (FShowing && !GetComponentState().Contains(csLoading) && Value->CanFocus())
+        Value->SetFocus();
+}
+
+void TCustomForm::ZynFocusChanged(TWinControl* Control) {
+    if (Control == this || FFocused == Control) return;
+    if (FFocused && FFocused != FActiveControl) FFocused->RemoveFreeNotification(this);
+    FFocused = Control;
+    if (Control) Control->FreeNotification(this);
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+    if (FMenu == Value) return;
+    if (FMenu) {
+        FMenu->RemoveFreeNotification(this);
+        FMenu->ZynSetWindow(nullptr);
+    }
+    FMenu = Value;
+    if (Value) Value->FreeNotification(this);
+    if (!FHandle) return;
+    ::SetMenu(FHandle, Value ? Value->GetHandle() : nullptr);
+    if (Value) Value->ZynSetWindow(FHandle);
+    UpdateBounds();
+}
+
+void TCustomForm::DestroyWnd() {
+    // The menu bar belongs to the menu: the window must not take it along.
+    if (FHandle && ::GetMenu(FHandle)) ::SetMenu(FHandle, nullptr);
+    if (FMenu) FMenu->ZynSetWindow(nullptr);
+    TWinControl::DestroyWnd();
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FActiveControl) FActiveControl = nullptr;
+    if (AComponent == FFocused) FFocused = nullptr;
+    if (AComponent == FMenu) {
+        if (FHandle && !GetComponentState().Contains(csDestroying)) ::SetMenu(FHandle, nullptr);
+        FMenu = nullptr;
+    }
+}
+
+TWinControl* TCustomForm::FindControl(HWND Window) {
+    std::function<TWinControl*(TWinControl*)> Search = [&](TWinControl* Parent) -> TWinControl* {
+        for (TWinControl* W : Parent->GetTabList()) {
+            if (W->HandleAllocated() && W->GetHandle() == Window) return W;
+            if (TWinControl* Found = Search(W)) return Found;
+        }
+        return nullptr;
+    };
+    if (Window && Window == FHandle) return this;
+    return Search(this);
+}
+
+bool TCustomForm::IsShortCut(Word Key, TShiftState Shift, HWND Focus) {
+    if (FMenu && FMenu->IsShortCut(Key, Shift)) return true;
+    for (TControl* C = FindControl(Focus); C; C = C->GetParent())
+        if (TPopupMenu* Popup = C->GetPopupMenu(); Popup && Popup->IsShortCut(Key, Shift))
+            return true;
+    return false;
+}
+
+bool TCustomForm::ZynPreviewKey(MSG& Msg) {
+    if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN) return false;
+    Word Key = static_cast<Word>(Msg.wParam);
+    const TShiftState Shift = KeyboardStateToShiftState();
+    if (FKeyPreview && Msg.hwnd != FHandle) {
+        KeyDown(Key, Shift);
+        if (Key == 0) return true;
+        Msg.wParam = Key;
+    }
+    if (IsShortCut(Key, Shift, Msg.hwnd)) return true;
+    return Msg.message == WM_KEYDOWN && DialogKey(Msg);
+}
+
+namespace {
+
+// The first button of the form (any depth) that answers Pick, or nullptr.
+TButton* FindButton(TWinControl* Parent, const std::function<bool(TButton*)>& Pick) {
+    for (TWinControl* W : Parent->GetTabList()) {
+        if (auto* B = dynamic_cast<TButton*>(W); B && Pick(B)) return B;
+        if (TButton* Found = FindButton(W, Pick)) return Found;
+    }
+    return nullptr;
+}
+
+// A button a key may press: it shows and takes input.
+bool Usable(TButton* B) {
+    return B && B->CanFocus() && B->HandleAllocated() && IsWindowVisible(B->GetHandle());
+}
+
+}  // namespace
+
+bool TCustomForm::DialogKey(const MSG& Msg) {
+    const HWND Focus = GetFocus();
+    MSG Copy = Msg;
+    const LRESULT Code =
+        Focus ? SendMessage(Focus, WM_GETDLGCODE, Msg.wParam, reinterpret_cast<LPARAM>(&Copy)) : 0;
+    if (Code & DLGC_WANTALLKEYS) return false;
+    const bool Ctrl = GetKeyState(VK_CONTROL) < 0, Alt = GetKeyState(VK_MENU) < 0;
+    switch (Msg.wParam) {
+        case VK_TAB: {
+            if ((Code & DLGC_WANTTAB) || Ctrl || Alt) return false;
+            TWinControl* Current = FindControl(Focus);
+            if (TWinControl* Next = FindNextControl(Current == this ? nullptr : Current,
+                                                    GetKeyState(VK_SHIFT) >= 0))
+                Next->SetFocus();
+            return true;
+        }
+        case VK_RETURN: {
+            // A focused push button is pressed itself (the OS model's dialog-key handling
+            // does that); otherwise the default button, when it can be pressed.
+            if (Focus && (Code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+                return ZynDialogKey(::GetParent(Focus), Msg);
+            TButton* Default = FindButton(this, [](TButton* B) { return B->GetDefault(); });
+            if (!Default) return false;
+            if (Usable(Default)) Default->Click();
+            return true;
+        }
+        case VK_ESCAPE: {
+            TButton* Cancel = FindButton(this, [](TButton* B) { return B->GetCancel(); });
+            if (!Cancel) return false;
+            if (Usable(Cancel)) Cancel->Click();
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
@@ -390,6 +597,15 @@ void TCustomForm::Dispatch(TMessage& Message) {
             Close();
             Message.Result = 0;
             return;
+        case WM_COMMAND:
+            // Menu commands come with no window; the items find themselves by id.
+            if (Message.LParam == 0 && HIWORD(Message.WParam) <= 1 && FMenu &&
+                FMenu->DispatchCommand(LOWORD(Message.WParam)))
+                return;
+            break;
+        case WM_INITMENUPOPUP:
+            if (FMenu) FMenu->DispatchPopup(reinterpret_cast<HMENU>(Message.WParam));
+            break;
         case WM_ACTIVATE:
             FActive = LOWORD(Message.WParam) != WA_INACTIVE;
             if (FActive && FOnActivate) FOnActivate(this);

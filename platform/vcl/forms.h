@@ -12,6 +12,10 @@ ZYN_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp);
 using TBorderIcons = TSet<TBorderIcon>;
 ZYN_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop);
 ZYN_ENUM(TWindowState, wsNormal, wsMinimized, wsMaximized);
+ZYN_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
+         poDesktopCenter, poMainFormCenter, poOwnerFormCenter);
+
+class TMainMenu;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
@@ -35,6 +39,9 @@ inline constexpr TModalResult mrYesToAll = 10;
 class TCustomForm : public TWinControl {
 public:
     explicit TCustomForm(TComponent* AOwner);
+    // A form made in code, without a form file (forms here never read one when constructed;
+    // the overload keeps the familiar way of asking for that).
+    TCustomForm(TComponent* AOwner, Integer Dummy);
     ~TCustomForm() override;
 
     void Show();
@@ -49,6 +56,33 @@ public:
     TModalResult ShowModal();
     bool CloseQuery();
 
+    // The menu bar of the form's window, kept in step with the menu's items; its commands
+    // and short cuts run the items.
+    TMainMenu* GetMenu() const { return FMenu; }
+    void SetMenu(TMainMenu* Value);
+    // Where the form goes each time it is shown (poDefault...: the OS default place or size).
+    TPosition GetPosition() const { return FPosition; }
+    void SetPosition(TPosition Value);
+    // The control that gets the focus when the form shows; setting it on a showing form
+    // focuses it, and it follows the focus.
+    TWinControl* GetActiveControl() const { return FFocused ? FFocused : FActiveControl; }
+    void SetActiveControl(TWinControl* Value);
+    // The control set as ActiveControl (what form files hold), not the one focused since.
+    TWinControl* GetSetActiveControl() const { return FActiveControl; }
+    // The form sees key presses (OnKeyDown) before the focused control does.
+    bool GetKeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    // The key handling the application gives a form for a key meant for it or one of its
+    // controls, before the control gets it: key preview, menu short cuts (the main menu, then
+    // the popup menus from the focused control up) and dialog keys (Tab and Shift+Tab move
+    // through the tab order, Enter presses the focused or else the default button, Esc the
+    // cancel button). True when the key was used up.
+    bool ZynPreviewKey(MSG& Msg);
+    bool IsShortCut(Word Key, TShiftState Shift, HWND Focus);
+    // The control of this form whose window is Window, or nullptr.
+    TWinControl* FindControl(HWND Window);
+    // Called by a control of the form that got the focus.
+    void ZynFocusChanged(TWinControl* Control);
     TModalResult GetModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult Value) { FModalResult = Value; }
     TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
@@ -93,11 +127,17 @@ public:
     TComponent* GetChildOwner() override { return this; }
     bool HasParent() const override { return false; }
     void Loaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
+    // Puts the form where Position says, before it shows.
+    void ApplyPosition();
+    bool DialogKey(const MSG& Msg);
     bool WantsShowing() const override;
+    void UpdateShowing() override;
     void ShowingChanged() override;
     void Paint() override;
     virtual void DoShow();
@@ -123,6 +163,11 @@ private:
     bool FActive = false;
     bool FModal = false;
     bool FShowWhenLoaded = false;
+    TMainMenu* FMenu = nullptr;
+    TPosition FPosition = poDesigned;
+    TWinControl* FActiveControl = nullptr;
+    TWinControl* FFocused = nullptr;
+    bool FKeyPreview = false;
     TNotifyEvent FOnShow;
     TNotifyEvent FOnHide;
     TNotifyEvent FOnPaint;
