@@ -1,10 +1,11 @@
 // The default window procedure of the OS model: text, the non-client frame (hit testing,
-// caption buttons, moving and sizing with the mouse), system commands, closing, size limits,
-// WM_MOVE/WM_SIZE after a position change, activation and focus defaults.
+// caption buttons, scroll bars, moving and sizing with the mouse), system commands, closing, size
+// limits, WM_MOVE/WM_SIZE after a position change, activation and focus defaults.
 #include <algorithm>
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/menus_internal.h"
+#include "platform/win32/stdctrls.h"
 #include "platform/win32/user_internal.h"
 
 using namespace UserDetail;
@@ -24,6 +25,13 @@ LRESULT HitTest(HWND hWnd, POINT Pt) {
     const bool TopLevel = !W->Parent || W->Parent == HWND_MESSAGE;
     if ((W->Style & WS_MINIMIZE) && TopLevel) return HTCAPTION;
     if (Inside(ScreenClientLocked(*W), Pt)) return HTCLIENT;
+    if (W->Style & (WS_HSCROLL | WS_VSCROLL)) {
+        G.unlock();
+        if (LRESULT Bar = ScrollBarHitTest(hWnd, Pt)) return Bar;
+        G.lock();
+        W = FindLocked(hWnd);
+        if (!W) return HTNOWHERE;
+    }
     const TFrame F = FrameOf(W->Style, W->ExStyle);
     if ((W->Style & WS_THICKFRAME) && !(W->Style & WS_MAXIMIZE)) {
         const int Corner = GetSystemMetrics(SM_CXSIZE);
@@ -237,6 +245,11 @@ LRESULT NcLButtonDown(HWND hWnd, WPARAM Hit, LPARAM lParam) {
         case HTMAXBUTTON:
             TrackButton(hWnd, static_cast<LRESULT>(Hit), lParam);
             break;
+        case HTHSCROLL:
+        case HTVSCROLL:
+            TrackWindowScrollBar(hWnd, static_cast<LRESULT>(Hit),
+                                 POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            break;
         case HTMENU:
             MenuBarClick(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             break;
@@ -283,6 +296,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             RECT C{R->left + F.Border, R->top + F.Border + F.Caption, R->right - F.Border,
                    R->bottom - F.Border};
             if (!(W->Style & WS_CHILD)) C.top += MenuBarHeight(W->Menu);
+            if (W->Style & WS_VSCROLL) C.right -= GetSystemMetrics(SM_CXVSCROLL);
+            if (W->Style & WS_HSCROLL) C.bottom -= GetSystemMetrics(SM_CYHSCROLL);
             if ((W->Style & WS_MINIMIZE) && !(W->Style & WS_CHILD))
                 C = RECT{R->left, R->top, R->left, R->top};
             C.right = std::max(C.right, C.left);
@@ -290,6 +305,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             *R = C;
             return 0;
         }
+        case WM_NCDESTROY:
+            DropScrollBars(hWnd);
+            return 0;
         case WM_NCHITTEST:
             return HitTest(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         case WM_NCLBUTTONDOWN:

@@ -1,6 +1,6 @@
 // Non-client painting of DefWindowProc in the classic look: the border for the window's
 // style, the caption bar (a gradient in the active or inactive colours) with the title and the
-// system buttons, and the client edge.
+// system buttons, the window's scroll bars and the client edge.
 #include <algorithm>
 #include <vector>
 
@@ -130,7 +130,11 @@ void PaintNonClient(HWND Window, bool Active) {
         Title(DC, RECT{Bar.left + 3, Bar.top, ButtonsLeft - 2, Bar.bottom},
               String(Text, static_cast<size_t>(N)), Active, Tool);
     }
+    PaintWindowScrollBars(Window, DC, Client);
+    // The client edge goes around the scroll bars too.
     RECT Edge = Client;
+    if (Style & WS_VSCROLL) Edge.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (Style & WS_HSCROLL) Edge.bottom += GetSystemMetrics(SM_CYHSCROLL);
     if (ExStyle & WS_EX_CLIENTEDGE) {
         InflateRect(&Edge, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
         DrawEdge(DC, &Edge, EDGE_SUNKEN, BF_RECT);

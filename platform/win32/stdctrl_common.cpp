@@ -9,6 +9,10 @@ const std::vector<TStandardClass>& StandardClasses() {
         {"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC, COLOR_BTNFACE},
         {"Static", StaticProc, CS_PARENTDC, -1},
         {"Edit", EditProc, CS_DBLCLKS | CS_PARENTDC, COLOR_WINDOW},
+        {"ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_PARENTDC, COLOR_BTNFACE},
+        {"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, COLOR_WINDOW},
+        {"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC, COLOR_WINDOW},
+        {"ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, COLOR_WINDOW},
     };
     return Classes;
 }

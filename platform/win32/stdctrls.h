@@ -1,6 +1,6 @@
 // The standard window classes of the OS model with their styles, messages and notifications,
-// and the clipboard. BUTTON, STATIC and EDIT are registered by the system; the list box, combo
-// box and scroll bar declarations are the constants their classes will use.
+// and the clipboard. BUTTON, STATIC, EDIT, LISTBOX, COMBOBOX and SCROLLBAR are registered by the
+// system; the scroll bar functions serve both the SCROLLBAR class and the bars of any window.
 //
 // The classes are registered by the system, like MDICLIENT. A control tells its parent what
 // happened with WM_COMMAND (MAKEWPARAM(id, code), lParam the control's window); owner-drawn
@@ -266,6 +266,8 @@ inline constexpr UINT CB_SETITEMDATA = 0x0151;
 inline constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
 inline constexpr UINT CB_SETITEMHEIGHT = 0x0153;
 inline constexpr UINT CB_GETITEMHEIGHT = 0x0154;
+inline constexpr UINT CB_SETEXTENDEDUI = 0x0155;  // wParam TRUE: F4 does not drop, Down does
+inline constexpr UINT CB_GETEXTENDEDUI = 0x0156;
 inline constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 inline constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 inline constexpr UINT CB_GETTOPINDEX = 0x015B;
@@ -349,6 +351,19 @@ inline constexpr UINT SBM_GETRANGE = 0x00E3;
 inline constexpr UINT SBM_ENABLE_ARROWS = 0x00E4;
 inline constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
 inline constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
+
+// The bars of a window (SB_HORZ, SB_VERT; range 0..100 until set) and of a SCROLLBAR control
+// (SB_CTL; range 0..0 until set). Positions are kept within Min..Max - max(Page - 1, 0). A
+// window's own bar hides when its range leaves nothing to scroll and shows again when it does,
+// unless SIF_DISABLENOSCROLL keeps it shown (disabled).
+int SetScrollInfo(HWND hWnd, int nBar, const SCROLLINFO* lpsi, BOOL redraw);
+BOOL GetScrollInfo(HWND hWnd, int nBar, SCROLLINFO* lpsi);
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);  // returns the old position
+int GetScrollPos(HWND hWnd, int nBar);
+BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
+BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
+BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
 
 // ---------------------------------------------------------------------------------------------
 // Clipboard. In this process for now; a later desktop session shares it between processes

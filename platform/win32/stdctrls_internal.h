@@ -49,6 +49,16 @@ const std::vector<TStandardClass>& StandardClasses();
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+// The list of a combo box: a LISTBOX that reports to its combo box instead of a parent.
+LRESULT ComboListProc(HWND, UINT, WPARAM, LPARAM);
+// Tells a list box to report to a combo box (WM_COMMAND with the list box's notifications and
+// ZYN_LBN_PICKED when the user let go of the mouse on an item of a drop-down list).
+void AttachListToCombo(HWND List, HWND Combo);
+inline constexpr int ZYN_LBN_PICKED = 0x7F01;
+inline constexpr int ZYN_LBN_OUTSIDE = 0x7F02;  // a click outside a drop-down list
 
 // The font of controls that were given none (WM_SETFONT with 0).
 HFONT DefaultControlFont();

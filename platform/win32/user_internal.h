@@ -187,6 +187,14 @@ void ReleaseWindowDC(HDC DC);
 void PaintDesktopLocked(const RECT& Area);
 // Non-client painting (nonclient.cpp): frame and caption of a window, active or not.
 void PaintNonClient(HWND Window, bool Active);
+// A window's own scroll bars (scrollbars.cpp): painted by the non-client code on the window DC
+// beside the client rectangle (window coordinates); a hit test answers HTHSCROLL/HTVSCROLL or
+// HTNOWHERE; a press on one tracks the mouse until the button comes up; the state goes at
+// WM_NCDESTROY. Lock not held.
+void PaintWindowScrollBars(HWND Window, HDC WindowDC, const RECT& Client);
+LRESULT ScrollBarHitTest(HWND Window, POINT ScreenPt);
+void TrackWindowScrollBar(HWND Window, LRESULT Hit, POINT ScreenPt);
+void DropScrollBars(HWND Window);
 // The window a mouse event goes to when it is read: the capture window of the reading thread,
 // else the window under the point. Lock held.
 HWND MouseTargetLocked(const TInput& Event, bool& Captured);
