@@ -75,6 +75,12 @@ public:
     void Clear() override {
         for (Integer J = 0; J < GetCount(); ++J) Put(J, "");
     }
+    // Line I goes to cell I, empty lines included; lines past the grid are dropped.
+    void SetText(const String& Value) override {
+        TStringList Lines;
+        Lines.SetText(Value);
+        for (Integer J = 0; J < GetCount(); ++J) Put(J, J < Lines.GetCount() ? Lines.Get(J) : "");
+    }
 
 private:
     TStringGrid* FGrid;

@@ -105,7 +105,8 @@ TEST_F(GridsTest, TypingEditsTheCellInPlace) {
     EXPECT_EQ(Grid->GetCells(1, 1), "<new>!");
     EXPECT_EQ(Grid->GetRow(), 2);
     EXPECT_EQ(Stored, (std::vector<String>{"new", "<new>!"}));
-    Grid->GetCols(2)->SetText("a\nb\nc");
+    Grid->GetCols(2)->SetText("\nb\nc");  // line by line, the empty one too
+    EXPECT_EQ(Grid->GetCells(2, 0), "");
     EXPECT_EQ(Grid->GetCells(2, 1), "b");
     EXPECT_EQ(Grid->GetRows(1)->Get(1), "<new>!");
     Repaint();
