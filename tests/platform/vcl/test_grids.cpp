@@ -118,4 +118,30 @@ TEST_F(GridsTest, TypingEditsTheCellInPlace) {
     EXPECT_GT(Ink, 10);
 }
 
+TEST_F(GridsTest, OnDrawCellPaintsOverOrInsteadOfTheDefault) {
+    TStringGrid* Grid = MakeGrid();
+    Grid->SetCells(2, 2, "text");
+    std::vector<TGridDrawState> States;
+    Grid->SetOnDrawCell([&](TObject*, Integer C, Integer R, TRect Rect, TGridDrawState State) {
+        if (C == 2 && R == 2) {
+            Grid->GetCanvas()->GetBrush()->SetColor(clLime);
+            Grid->GetCanvas()->FillRect(Rect);
+        }
+        if (R == 1 && C <= 1) States.push_back(State);
+    });
+    Repaint();
+    const TRect Cell = Grid->CellRect(2, 2), Other = Grid->CellRect(3, 3);
+    EXPECT_EQ(PixelAt(Grid, Cell.left + 30, Cell.top + 5), ColorRefOf(clLime));
+    EXPECT_EQ(PixelAt(Grid, Other.left + 30, Other.top + 5), GetSysColor(COLOR_WINDOW));
+    ASSERT_GE(States.size(), 2u);
+    EXPECT_TRUE(States[0].Contains(gdFixed));
+    EXPECT_TRUE(States[1].Contains(gdFocused));
+    Grid->SetDefaultDrawing(false);  // only what the handler draws: no text, no fixed face
+    Grid->SetCells(2, 2, "");
+    Grid->SetOnDrawCell(nullptr);
+    Repaint();
+    const TRect Fixed = Grid->CellRect(0, 3);
+    EXPECT_EQ(PixelAt(Grid, Fixed.left + 30, Fixed.top + 5), GetSysColor(COLOR_WINDOW));
+}
+
 }  // namespace
