@@ -328,9 +328,10 @@ void TControl::Update() {
 }
 
 void TControl::BringToFront() {
-    if (!FParent) return;
-    FParent->RemoveControl(this);
-    FParent->InsertControl(this);
+    TWinControl* Parent = FParent;  // RemoveControl clears FParent
+    if (!Parent) return;
+    Parent->RemoveControl(this);
+    Parent->InsertControl(this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -82,6 +82,14 @@ TEST_F(ButtonsTest, NumGlyphsIsClampedAndAnEmptyGlyphDrawsNothing) {
     EXPECT_EQ(CountColor(B, ColorRefOf(clBlue)), 0);
 }
 
+TEST_F(ButtonsTest, DisabledKindButtonIsPainted) {
+    auto* B = Add<TBitBtn>(10, 10, 90, 30, "Btn");
+    B->SetKind(bkAbort);
+    B->SetEnabled(false);
+    Repaint();
+    EXPECT_GT(CountColor(B, GetSysColor(COLOR_BTNSHADOW)), 100);
+}
+
 TEST_F(ButtonsTest, DisabledGlyphUsesItsPictureOrIsEmbossed) {
     auto* B = Add<TBitBtn>(10, 10, 90, 30, "Btn");
     MakeStrip(B->GetGlyph(), 2);
