@@ -8,6 +8,7 @@ namespace {
 
 const bool Registered = (RegisterClasses<TZYNButtonDetails>(), true);
 
+
 }  // namespace
 
 bool ZynDialogPackageLinked() { return true; }

@@ -19,6 +19,30 @@ bool TZYNDialogComponent::Execute() {
     return false;
 }
 
+ZYN_PROPERTIES(TZYNAdvDialogComponent, TZYNDialogComponent) {
+    using C = TZYNAdvDialogComponent;
+    P.Add("FormCaption", &C::GetFormCaption, &C::SetFormCaption);
+    P.Add("FormWidth", &C::GetFormWidth, &C::SetFormWidth).Default(500);
+    P.Add("FormHeight", &C::GetFormHeight, &C::SetFormHeight).Default(350);
+    P.Add("Position", &C::GetPosition, &C::SetPosition).Default(poScreenCenter);
+    P.Add("FormTop", &C::GetFormTop, &C::SetFormTop).Default(0);
+    P.Add("FormLeft", &C::GetFormLeft, &C::SetFormLeft).Default(0);
+    P.Add("HelpContext", &C::GetHelpContext, &C::SetHelpContext).Default(0).Type("THelpContext");
+    P.Add("Helpfile", &C::GetHelpfile, &C::SetHelpfile);
+    P.Add("BorderStyle", &C::GetBorderStyle, &C::SetBorderStyle).Default(bsDialog);
+}
+
+void TZYNAdvDialogComponent::SetFormProperties(TForm* Form) const {
+    Form->SetCaption(FFormCaption);
+    Form->SetWidth(FFormWidth);
+    Form->SetHeight(FFormHeight);
+    Form->SetPosition(FPosition);
+    Form->SetTop(FFormTop);
+    Form->SetLeft(FFormLeft);
+    Form->SetHelpContext(FHelpContext);
+    Form->SetBorderStyle(FBorderStyle);
+}
+
 ZYN_PROPERTIES(TZYNButtonDetails, TPersistent) {
     using C = TZYNButtonDetails;
     P.Add("Glyph", &C::GetGlyph);
@@ -99,6 +123,7 @@ void TZYNButtonDetails::SetHint(const String& Value) {
 
 void TZYNButtonDetails::SetShowHint(bool Value) {
     FShowHint = Value;
+    if (auto* Bit = dynamic_cast<TBitBtn*>(FButton)) Bit->SetShowHint(Value);
     Changed();
 }
 
@@ -110,6 +135,7 @@ void TZYNButtonDetails::ApplyTo(TObject* Button) {
     Control->SetHint(FHint);
     Control->SetVisible(FVisible);
     Control->SetEnabled(FEnabled);
+    if (auto* Bit = dynamic_cast<TBitBtn*>(Button)) Bit->SetShowHint(FShowHint);
     if (!FGlyph->GetEmpty()) SetGlyph(FGlyph.get());
 }
 

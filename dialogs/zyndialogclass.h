@@ -15,6 +15,7 @@
 #include "platform/classes/component.h"
 #include "platform/classes/events.h"
 #include "platform/classes/typinfo.h"
+#include "platform/vcl/forms.h"
 #include "platform/vcl/graphics.h"
 
 // A program that includes a component header of this package links its library even when it
@@ -55,6 +56,47 @@ public:
 private:
     TZYNAboutDlgsStr FAbout;
     zyndlg::TZYNBeeptype FSound = zyndlg::bNone;
+};
+
+// The base of the dialogs that build a form of their own: the form's caption, size, place,
+// help topic and border, copied onto the form before it shows.
+class TZYNAdvDialogComponent : public TZYNDialogComponent {
+    ZYN_PUBLISHED
+public:
+    using TZYNDialogComponent::TZYNDialogComponent;
+
+    const String& GetFormCaption() const { return FFormCaption; }
+    void SetFormCaption(const String& Value) { FFormCaption = Value; }
+    Integer GetFormWidth() const { return FFormWidth; }
+    void SetFormWidth(Integer Value) { FFormWidth = Value; }
+    Integer GetFormHeight() const { return FFormHeight; }
+    void SetFormHeight(Integer Value) { FFormHeight = Value; }
+    TPosition GetPosition() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
+    Integer GetFormTop() const { return FFormTop; }
+    void SetFormTop(Integer Value) { FFormTop = Value; }
+    Integer GetFormLeft() const { return FFormLeft; }
+    void SetFormLeft(Integer Value) { FFormLeft = Value; }
+    Integer GetHelpContext() const { return FHelpContext; }
+    void SetHelpContext(Integer Value) { FHelpContext = Value; }
+    const String& GetHelpfile() const { return FHelpfile; }
+    void SetHelpfile(const String& Value) { FHelpfile = Value; }
+    TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }
+
+    // Copies caption, width, height, position, top, left, help topic and border onto Form.
+    void SetFormProperties(TForm* Form) const;
+
+private:
+    String FFormCaption;
+    Integer FFormWidth = 500;
+    Integer FFormHeight = 350;
+    TPosition FPosition = poScreenCenter;
+    Integer FFormTop = 0;
+    Integer FFormLeft = 0;
+    Integer FHelpContext = 0;
+    String FHelpfile;
+    TFormBorderStyle FBorderStyle = bsDialog;
 };
 
 // The settings of one button of a dialog's form, linked to that button (a TBitBtn or a

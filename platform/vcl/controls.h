@@ -101,6 +101,9 @@ public:
     // "short|long": the hint window shows the short part, Application->Hint the long one.
     const String& GetHint() const { return FHint; }
     void SetHint(const String& Value) { FHint = Value; }
+    // The help topic of the control (0: none).
+    Integer GetHelpContext() const { return FHelpContext; }
+    void SetHelpContext(Integer Value) { FHelpContext = Value; }
     // Whether the hint window shows for this control; ParentShowHint takes the parent's.
     bool GetShowHint() const;
     void SetShowHint(bool Value);
@@ -182,6 +185,7 @@ protected:
     bool FEnabled = true;
     String FText;
     String FHint;
+    Integer FHelpContext = 0;
     bool FShowHint = false;
     bool FParentShowHint = true;
     TPopupMenu* FPopupMenu = nullptr;

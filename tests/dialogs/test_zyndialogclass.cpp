@@ -53,9 +53,32 @@ TEST_F(DialogClassTest, DetailsPassTheirSettingsToTheLinkedButton) {
     EXPECT_EQ(Speed->GetGlyph()->GetWidth(), 64);
     SpeedDetails.SetShowHint(true);  // kept, nothing passed on
     EXPECT_TRUE(SpeedDetails.GetShowHint());
+    EXPECT_FALSE(Speed->GetShowHint());
+    Details.SetShowHint(true);  // a bit button takes it
+    EXPECT_TRUE(Bit->GetShowHint());
 
     // Any other object is left alone.
     TZYNButtonDetails Loose(&Form);
     Loose.SetCaption("Not a button");
     EXPECT_EQ(Form.GetCaption(), "");
+}
+
+TEST_F(DialogClassTest, AdvancedDialogsCarryTheirFormsSettings) {
+    TZYNAdvDialogComponent Dialog(nullptr);
+    EXPECT_EQ(Dialog.GetFormWidth(), 500);
+    EXPECT_EQ(Dialog.GetFormHeight(), 350);
+    EXPECT_EQ(Dialog.GetPosition(), poScreenCenter);
+    EXPECT_EQ(Dialog.GetBorderStyle(), bsDialog);
+    Dialog.SetFormCaption("Page setup");
+    Dialog.SetFormWidth(420);
+    Dialog.SetFormHeight(300);
+    Dialog.SetHelpContext(55);
+    TForm Form(nullptr, 0);
+    Dialog.SetFormProperties(&Form);
+    EXPECT_EQ(Form.GetCaption(), "Page setup");
+    EXPECT_EQ(Form.GetWidth(), 420);
+    EXPECT_EQ(Form.GetHeight(), 300);
+    EXPECT_EQ(Form.GetPosition(), poScreenCenter);
+    EXPECT_EQ(Form.GetHelpContext(), 55);
+    EXPECT_EQ(Form.GetBorderStyle(), bsDialog);
 }
