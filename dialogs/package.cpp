@@ -2,11 +2,13 @@
 // becomes known by name, so that a form file holding any of them loads without the application
 // registering anything.
 #include "dialogs/zyndialogclass.h"
+#include "dialogs/zynttiptrickdlg.h"
 #include "platform/classes/formfile.h"
 
 namespace {
 
-const bool Registered = (RegisterClasses<TZYNButtonDetails>(), true);
+const bool Registered =
+    (RegisterClasses<TZYNButtonDetails, TZYNTipTricks, TZYNCheckBoxInfo>(), true);
 
 
 }  // namespace
