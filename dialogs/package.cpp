@@ -2,12 +2,18 @@
 // becomes known by name, so that a form file holding any of them loads without the application
 // registering anything.
 #include "dialogs/zyndialogclass.h"
+#include "dialogs/zyntcolorpopup.h"
 #include "platform/classes/formfile.h"
 
 namespace {
 
-const bool Registered = (RegisterClasses<TZYNButtonDetails>(), true);
+const bool Registered =
+    (RegisterClasses<TZYNButtonDetails, TZYNColorPopup, TZYNColorOptions, TZYNClrButton,
+                     TZYNClrDetailBtn, TZYNColorRGB, TZYNDrawButton>(),
+     true);
 
 }  // namespace
 
-bool ZynDialogPackageLinked() { return true; }
+bool ZynDialogPackageLinked() {
+    return true;
+}
