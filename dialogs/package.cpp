@@ -3,14 +3,19 @@
 // registering anything.
 #include "dialogs/zyndialogclass.h"
 #include "dialogs/zynttiptrickdlg.h"
+#include "dialogs/zyntcolorpopup.h"
 #include "platform/classes/formfile.h"
 
 namespace {
 
 const bool Registered =
-    (RegisterClasses<TZYNButtonDetails, TZYNTipTricks, TZYNCheckBoxInfo>(), true);
-
+    (RegisterClasses<TZYNButtonDetails, TZYNTipTricks, TZYNCheckBoxInfo, TZYNColorPopup,
+                     TZYNColorOptions, TZYNClrButton, TZYNClrDetailBtn, TZYNColorRGB,
+                     TZYNDrawButton>(),
+     true);
 
 }  // namespace
 
-bool ZynDialogPackageLinked() { return true; }
+bool ZynDialogPackageLinked() {
+    return true;
+}
