@@ -8,6 +8,7 @@
 #include "system/zyntformbackground.h"
 #include "system/zyntmsgboxes.h"
 #include "system/zyntmsgboxholder.h"
+#include "system/zyntmsgdlgholder.h"
 #include "system/zyntmultithread.h"
 #include "system/zyntscheduler.h"
 #include "system/zyntstoredata.h"
@@ -23,7 +24,9 @@ const bool Registered = (RegisterClasses<
     TZYNFormBackground, TZYNFormGradient, TZYNFormTexture, TZYNFormBrushFill,
     TZYNMsgBoxes, zyntmsgboxes::TZYNMessages, zyntmsgboxes::TZYNMessage,
     TZYNMsgBoxHolder, TZYNMessagesEx, TZYNMessageEx, TZYNButtonClass, TZYNBaseButtonClass,
-    TZYNMsgButtonClass, TZYNHelpButtonClass, TZYNCheckButtonClass>(), true);
+    TZYNMsgButtonClass, TZYNHelpButtonClass, TZYNCheckButtonClass,
+    TZYNMsgDlgHolder, TZYNMsgDlgs, TZYNMsgDlg, TZYNBaseDlgButtonClass, TZYNMsgDlgButtonClass,
+    TZYNDlgHelpButtonClass, TZYNDlgEditClass>(), true);
 
 }  // namespace
 

@@ -137,9 +137,9 @@ void TZYNExMsgForm::FocusDefaultButton() {
                 SetActiveControl(Button);
 }
 
-TModalResult ZYNShowExWindow(std::unique_ptr<TZYNExMsgForm> Form, TZYNBeeptype Sound) {
-    Form->SetOnShow([Sound](TObject*) { ZYNPlayBeep(Sound); });
-    return Form->ShowModal();
+TModalResult ZYNShowExWindow(TZYNExMsgForm& Form, TZYNBeeptype Sound) {
+    Form.SetOnShow([Sound](TObject*) { ZYNPlayBeep(Sound); });
+    return Form.ShowModal();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -332,7 +332,7 @@ Integer TZYNMessageEx::Show(bool Forced) {
     FWindow = Window.get();
     TModalResult Result;
     try {
-        Result = ZYNShowExWindow(std::move(Window), GetSound());
+        Result = ZYNShowExWindow(*Window, GetSound());
     } catch (...) {
         FWindow = Outer;
         throw;

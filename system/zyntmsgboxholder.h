@@ -181,9 +181,9 @@ private:
     TBevel* FBevel = nullptr;
 };
 
-// Shows Form modally after the beep of Sound and frees it, also when the loop ends by an
-// exception; returns the modal result.
-TModalResult ZYNShowExWindow(std::unique_ptr<TZYNExMsgForm> Form, TZYNBeeptype Sound);
+// Shows Form modally after the beep of Sound and returns the modal result; the caller holds
+// the form, so that it is freed also when the modal loop ends by an exception.
+TModalResult ZYNShowExWindow(TZYNExMsgForm& Form, TZYNBeeptype Sound);
 
 // Settings every button-like part shares.
 class TZYNButtonClass : public TPersistent {
