@@ -7,6 +7,8 @@
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntformbackground.h"
 #include "system/zyntmsgboxes.h"
+#include "system/zyntmsgboxholder.h"
+#include "system/zyntmsgdlgholder.h"
 #include "system/zyntmultithread.h"
 #include "system/zyntscheduler.h"
 #include "system/zyntstoredata.h"
@@ -20,7 +22,11 @@ const bool Registered = (RegisterClasses<
     TZYNMultiThreader, TZYNTimedThreads, TZYNTimedThread,
     TZYNDiskMonitor, TZYNDiskLocations, TZYNDiskLocation, TZYNCmdPipe,
     TZYNFormBackground, TZYNFormGradient, TZYNFormTexture, TZYNFormBrushFill,
-    TZYNMsgBoxes, zyntmsgboxes::TZYNMessages, zyntmsgboxes::TZYNMessage>(), true);
+    TZYNMsgBoxes, zyntmsgboxes::TZYNMessages, zyntmsgboxes::TZYNMessage,
+    TZYNMsgBoxHolder, TZYNMessagesEx, TZYNMessageEx, TZYNButtonClass, TZYNBaseButtonClass,
+    TZYNMsgButtonClass, TZYNHelpButtonClass, TZYNCheckButtonClass,
+    TZYNMsgDlgHolder, TZYNMsgDlgs, TZYNMsgDlg, TZYNBaseDlgButtonClass, TZYNMsgDlgButtonClass,
+    TZYNDlgHelpButtonClass, TZYNDlgEditClass>(), true);
 
 }  // namespace
 

@@ -36,3 +36,13 @@ inline constexpr const char* sZYNScheduleNone = "No time scheduled";
 // Message boxes.
 inline constexpr const char* sZYNPlaceMessageHere = "Place your Message here";
 inline constexpr const char* sZYNNoMessageDefined = "No message defined";
+
+// Extended message boxes and input dialogs.
+inline constexpr const char* sZYNMyCaption = "My Caption";
+inline constexpr const char* sZYNMsgBtn = "MsgBtn";
+inline constexpr const char* sZYNOkButton = "&Ok";
+inline constexpr const char* sZYNCancelButton = "&Cancel";
+inline constexpr const char* sZYNCustomButton = "&Custom..";
+inline constexpr const char* sZYNHelpButton = "&Help";
+inline constexpr const char* sZYNShowAgain = "Show this Dialog the next time this event occurs ?";
+inline constexpr const char* sZYNEditLabel = "Label";
