@@ -8,6 +8,8 @@
 ZYN_PROPERTIES(TButton, TControl) {
     P.Add("Caption", &TControl::GetCaption, &TControl::SetCaption).Type("TCaption");
     P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Add("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
+    P.Add("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
     P.Add("Default", &TButton::GetDefault, &TButton::SetDefault).Default(false);
     P.Add("Cancel", &TButton::GetCancel, &TButton::SetCancel).Default(false);
     P.Add("ModalResult", &TButton::GetModalResult, &TButton::SetModalResult)
@@ -21,6 +23,8 @@ ZYN_PROPERTIES(TButton, TControl) {
 ZYN_PROPERTIES(TCheckBox, TControl) {
     P.Add("Caption", &TControl::GetCaption, &TControl::SetCaption).Type("TCaption");
     P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Add("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
+    P.Add("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
     P.Add("AllowGrayed", &TCheckBox::GetAllowGrayed, &TCheckBox::SetAllowGrayed).Default(false);
     P.Add("State", &TCheckBox::GetState, &TCheckBox::SetState).Default(cbUnchecked);
     // State holds the value; Checked is its other face and is not written.
@@ -32,6 +36,8 @@ ZYN_PROPERTIES(TCheckBox, TControl) {
 ZYN_PROPERTIES(TRadioButton, TControl) {
     P.Add("Caption", &TControl::GetCaption, &TControl::SetCaption).Type("TCaption");
     P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Add("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
+    P.Add("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(false);
     P.Add("Checked", &TRadioButton::GetChecked, &TRadioButton::SetChecked).Default(false);
     P.Add("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
     P.Add("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
@@ -40,6 +46,8 @@ ZYN_PROPERTIES(TRadioButton, TControl) {
 ZYN_PROPERTIES(TEdit, TControl) {
     P.Add("Text", &TControl::GetText, &TControl::SetText).Type("TCaption");
     P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Add("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
+    P.Add("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
     P.Add("CharCase", &TEdit::GetCharCase, &TEdit::SetCharCase).Default(ecNormal);
     P.Add("MaxLength", &TEdit::GetMaxLength, &TEdit::SetMaxLength).Default(0);
     P.Add("PasswordChar", &TEdit::GetPasswordChar, &TEdit::SetPasswordChar).Default('\0');
@@ -49,6 +57,39 @@ ZYN_PROPERTIES(TEdit, TControl) {
     P.Add("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
     P.Add("OnKeyDown", &TWinControl::GetOnKeyDown, &TWinControl::SetOnKeyDown);
     P.Add("OnKeyPress", &TWinControl::GetOnKeyPress, &TWinControl::SetOnKeyPress);
+}
+
+ZYN_PROPERTIES(TMemo, TControl) {
+    P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Add("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
+    P.Add("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
+    P.Add("Lines", &TMemo::GetLines);
+    P.Add("WordWrap", &TMemo::GetWordWrap, &TMemo::SetWordWrap).Default(true);
+    P.Add("ScrollBars", &TMemo::GetScrollBars, &TMemo::SetScrollBars).Default(ssNone);
+    P.Add("MaxLength", &TEdit::GetMaxLength, &TEdit::SetMaxLength).Default(0);
+    P.Add("ReadOnly", &TEdit::GetReadOnly, &TEdit::SetReadOnly).Default(false);
+    P.Add("OnChange", &TEdit::GetOnChange, &TEdit::SetOnChange);
+    P.Add("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
+    P.Add("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
+    P.Add("OnKeyDown", &TWinControl::GetOnKeyDown, &TWinControl::SetOnKeyDown);
+    P.Add("OnKeyPress", &TWinControl::GetOnKeyPress, &TWinControl::SetOnKeyPress);
+}
+
+ZYN_PROPERTIES(TScrollBar, TControl) {
+    P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Add("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
+    P.Add("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
+    P.Add("Kind", &TScrollBar::GetKind, &TScrollBar::SetKind).Default(sbHorizontal);
+    P.Add("Min", &TScrollBar::GetMin, &TScrollBar::SetMin).Default(0);
+    P.Add("Max", &TScrollBar::GetMax, &TScrollBar::SetMax).Default(100);
+    P.Add("PageSize", &TScrollBar::GetPageSize, &TScrollBar::SetPageSize).Default(0);
+    P.Add("Position", &TScrollBar::GetPosition, &TScrollBar::SetPosition).Default(0);
+    P.Add("SmallChange", &TScrollBar::GetSmallChange, &TScrollBar::SetSmallChange).Default(1);
+    P.Add("LargeChange", &TScrollBar::GetLargeChange, &TScrollBar::SetLargeChange).Default(1);
+    P.Add("OnChange", &TScrollBar::GetOnChange, &TScrollBar::SetOnChange);
+    P.Add("OnScroll", &TScrollBar::GetOnScroll, &TScrollBar::SetOnScroll);
+    P.Add("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
+    P.Add("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
 }
 
 ZYN_PROPERTIES(TLabel, TControl) {
@@ -66,7 +107,8 @@ ZYN_PROPERTIES(TLabel, TControl) {
 namespace {
 
 // The class library's standard controls can be read from form files once it is loaded.
-const bool Registered = (RegisterClasses<TButton, TCheckBox, TRadioButton, TEdit, TLabel>(), true);
+const bool Registered =
+    (RegisterClasses<TButton, TCheckBox, TRadioButton, TEdit, TMemo, TScrollBar, TLabel>(), true);
 
 bool IsMouse(UINT Msg) {
     return Msg >= WM_MOUSEMOVE && Msg <= WM_MBUTTONDBLCLK;
@@ -107,6 +149,7 @@ void TSystemControl::Dispatch(TMessage& Message) {
 // TButton
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
+    FTabStop = true;
     FWidth = 75;
     FHeight = 25;
 }
@@ -114,7 +157,7 @@ TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
 void TButton::CreateParams(TCreateParams& Params) {
     TButtonControl::CreateParams(Params);
     CreateSubClass(Params, "BUTTON");
-    Params.Style |= WS_TABSTOP | (FDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    Params.Style |= (FDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
 }
 
 void TButton::SetDefault(bool Value) {
@@ -138,6 +181,7 @@ void TButton::Notified(int Code) {
 // TCheckBox
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner) {
+    FTabStop = true;
     FWidth = 97;
     FHeight = 17;
 }
@@ -146,7 +190,7 @@ void TCheckBox::CreateParams(TCreateParams& Params) {
     TButtonControl::CreateParams(Params);
     CreateSubClass(Params, "BUTTON");
     // The control steps the state itself, so that AllowGrayed decides about the third one.
-    Params.Style |= WS_TABSTOP | BS_3STATE;
+    Params.Style |= BS_3STATE;
 }
 
 void TCheckBox::CreateWnd() {
@@ -216,6 +260,7 @@ void TRadioButton::Notified(int Code) {
 // TEdit
 
 TEdit::TEdit(TComponent* AOwner) : TSystemControl(AOwner) {
+    FTabStop = true;
     FWidth = 121;
     FHeight = 21;
 }
@@ -223,7 +268,7 @@ TEdit::TEdit(TComponent* AOwner) : TSystemControl(AOwner) {
 void TEdit::CreateParams(TCreateParams& Params) {
     TSystemControl::CreateParams(Params);
     CreateSubClass(Params, "EDIT");
-    Params.Style |= WS_TABSTOP | ES_AUTOHSCROLL;
+    Params.Style |= ES_AUTOHSCROLL;
     Params.ExStyle |= WS_EX_CLIENTEDGE;
     if (FCharCase == ecUpperCase) Params.Style |= ES_UPPERCASE;
     if (FCharCase == ecLowerCase) Params.Style |= ES_LOWERCASE;
@@ -400,4 +445,210 @@ void TLabel::SetShowAccelChar(bool Value) {
 void TLabel::Notification(TComponent* AComponent, TOperation Operation) {
     TGraphicControl::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMemo
+
+namespace {
+
+// A memo's text as lines: CR LF separates them; a text ending in CR LF ends in an empty line
+// only when that line is there in its own right ("a\r\n\r\n" is "a" and "").
+std::vector<String> SplitLines(const String& Text) {
+    std::vector<String> Lines;
+    size_t From = 0;
+    while (From < Text.size()) {
+        const size_t Break = Text.find("\r\n", From);
+        if (Break == String::npos) {
+            Lines.push_back(Text.substr(From));
+            break;
+        }
+        Lines.push_back(Text.substr(From, Break - From));
+        From = Break + 2;
+    }
+    return Lines;
+}
+
+String JoinLines(const std::vector<String>& Lines) {
+    String Text;
+    for (size_t I = 0; I < Lines.size(); ++I) {
+        Text += Lines[I];
+        if (I + 1 < Lines.size() || Lines[I].empty()) Text += "\r\n";
+    }
+    return Text;
+}
+
+}  // namespace
+
+// The lines of a memo, read from and written to its text each time, so what the user types
+// is there at once.
+class TMemoStrings : public TStrings {
+public:
+    explicit TMemoStrings(TMemo* Memo) : FMemo(Memo) {}
+    String Get(Integer Index) const override {
+        const auto Lines = SplitLines(FMemo->GetText());
+        if (Index < 0 || Index >= Integer(Lines.size()))
+            Error("List index out of bounds (%d)", Index);
+        return Lines[static_cast<size_t>(Index)];
+    }
+    Integer GetCount() const override { return Integer(SplitLines(FMemo->GetText()).size()); }
+    void Put(Integer Index, const String& S) override {
+        Change([&](std::vector<String>& L) { L.at(static_cast<size_t>(Index)) = S; }, Index);
+    }
+    void Insert(Integer Index, const String& S) override {
+        Change([&](std::vector<String>& L) { L.insert(L.begin() + Index, S); }, Index, 1);
+    }
+    void Delete(Integer Index) override {
+        Change([&](std::vector<String>& L) { L.erase(L.begin() + Index); }, Index);
+    }
+    void Clear() override { FMemo->SetText(""); }
+    void SetText(const String& Value) override {
+        TStringList Lines;
+        Lines.SetText(Value);
+        std::vector<String> V;
+        for (Integer I = 0; I < Lines.GetCount(); ++I) V.push_back(Lines.Get(I));
+        FMemo->SetText(JoinLines(V));
+    }
+
+private:
+    template <class F>
+    void Change(F Edit, Integer Index, Integer Extra = 0) {
+        auto Lines = SplitLines(FMemo->GetText());
+        if (Index < 0 || Index >= Integer(Lines.size()) + Extra)
+            Error("List index out of bounds (%d)", Index);
+        Edit(Lines);
+        FMemo->SetText(JoinLines(Lines));
+    }
+    TMemo* FMemo;
+};
+
+TMemo::TMemo(TComponent* AOwner) : TEdit(AOwner), FLines(std::make_unique<TMemoStrings>(this)) {
+    FWidth = 185;
+    FHeight = 89;
+}
+
+TMemo::~TMemo() = default;
+
+void TMemo::CreateParams(TCreateParams& Params) {
+    TEdit::CreateParams(Params);
+    Params.Style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
+    if (FWordWrap) Params.Style &= ~ES_AUTOHSCROLL;
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth) Params.Style |= WS_VSCROLL;
+    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) Params.Style |= WS_HSCROLL;
+}
+
+void TMemo::SetWordWrap(bool Value) {
+    if (FWordWrap == Value) return;
+    FWordWrap = Value;
+    RecreateWnd();
+}
+
+void TMemo::SetScrollBars(TScrollStyle Value) {
+    if (FScrollBars == Value) return;
+    FScrollBars = Value;
+    RecreateWnd();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TScrollBar
+
+TScrollBar::TScrollBar(TComponent* AOwner) : TSystemControl(AOwner) {
+    FWidth = 121;
+    FHeight = GetSystemMetrics(SM_CYHSCROLL);
+    FTabStop = true;
+}
+
+void TScrollBar::CreateParams(TCreateParams& Params) {
+    TSystemControl::CreateParams(Params);
+    CreateSubClass(Params, "SCROLLBAR");
+    Params.Style |= FKind == sbVertical ? SBS_VERT : SBS_HORZ;
+}
+
+void TScrollBar::CreateWnd() {
+    TSystemControl::CreateWnd();
+    UpdateWindow();
+}
+
+void TScrollBar::UpdateWindow() {
+    if (!HandleAllocated()) return;
+    SCROLLINFO Info{sizeof(SCROLLINFO),
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    FMin,
+                    FMax,
+                    static_cast<UINT>(FPageSize),
+                    FPosition,
+                    0};
+    SetScrollInfo(FHandle, SB_CTL, &Info, TRUE);
+}
+
+void TScrollBar::SetKind(TScrollBarKind Value) {
+    if (FKind == Value) return;
+    FKind = Value;
+    if (!GetComponentState().Contains(csLoading)) SetBounds(FLeft, FTop, FHeight, FWidth);
+    RecreateWnd();
+}
+
+void TScrollBar::SetParams(Integer APosition, Integer AMin, Integer AMax) {
+    if (AMax < AMin) throw EInvalidOperation("Scroll bar property out of range");
+    const Integer Last = FPageSize > 0 ? std::max(AMin, AMax - FPageSize + 1) : AMax;
+    APosition = std::clamp(APosition, AMin, Last);
+    const bool Moved = APosition != FPosition;
+    FMin = AMin;
+    FMax = AMax;
+    FPosition = APosition;
+    UpdateWindow();
+    if (Moved && FOnChange && !GetComponentState().Contains(csLoading)) FOnChange(this);
+}
+
+void TScrollBar::SetPageSize(Integer Value) {
+    FPageSize = std::clamp<Integer>(Value, 0, FMax - FMin + 1);
+    SetParams(FPosition, FMin, FMax);
+}
+
+void TScrollBar::Scroll(TScrollCode ScrollCode, Integer& ScrollPos) {
+    if (FOnScroll) FOnScroll(this, ScrollCode, ScrollPos);
+}
+
+void TScrollBar::Scrolled(int Code) {
+    Integer Pos = FPosition;
+    switch (Code) {
+        case SB_LINEUP:
+            Pos -= FSmallChange;
+            break;
+        case SB_LINEDOWN:
+            Pos += FSmallChange;
+            break;
+        case SB_PAGEUP:
+            Pos -= FLargeChange;
+            break;
+        case SB_PAGEDOWN:
+            Pos += FLargeChange;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: {
+            // The 32-bit track position, not the 16 bits of the message.
+            SCROLLINFO Info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+            GetScrollInfo(FHandle, SB_CTL, &Info);
+            Pos = Info.nTrackPos;
+            break;
+        }
+        case SB_TOP:
+            Pos = FMin;
+            break;
+        case SB_BOTTOM:
+            Pos = FMax;
+            break;
+        default:
+            break;
+    }
+    Scroll(static_cast<TScrollCode>(std::clamp(Code, 0, int(scEndScroll))), Pos);
+    SetPosition(Pos);
+}
+
+void TScrollBar::Dispatch(TMessage& Message) {
+    if (Message.Msg == CN_BASE + WM_HSCROLL || Message.Msg == CN_BASE + WM_VSCROLL) {
+        Scrolled(LOWORD(Message.WParam));
+        return;
+    }
+    TSystemControl::Dispatch(Message);
 }

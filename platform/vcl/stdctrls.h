@@ -1,13 +1,54 @@
 // The standard controls of the class library over the OS model's window classes: TButton,
-// TCheckBox, TRadioButton, TEdit (BUTTON and EDIT windows) and TLabel (drawn on its parent).
+// TCheckBox, TRadioButton, TEdit, TMemo (BUTTON and EDIT windows), TListBox, TComboBox,
+// TScrollBar (LISTBOX, COMBOBOX and SCROLLBAR windows) and TLabel (drawn on its parent).
 #pragma once
 
+#include <memory>
+
+#include "platform/classes/stringlist.h"
 #include "platform/classes/typinfo.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/graphics.h"
 
 ZYN_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed);
 ZYN_ENUM(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase);
 ZYN_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter);
+ZYN_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth);
+ZYN_ENUM(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable);
+ZYN_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList);
+ZYN_ENUM(TScrollBarKind, sbHorizontal, sbVertical);
+enum TScrollCode {
+    scLineUp,
+    scLineDown,
+    scPageUp,
+    scPageDown,
+    scPosition,
+    scTrack,
+    scTop,
+    scBottom,
+    scEndScroll
+};
+enum TOwnerDrawStateItem {
+    odSelected,
+    odGrayed,
+    odDisabled,
+    odChecked,
+    odFocused,
+    odDefault,
+    odComboBoxEdit
+};
+using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
+
+// Draws item Index of a list in Rect on the control's Canvas.
+using TDrawItemEvent =
+    std::function<void(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State)>;
+// Gives the height of item Index of a list whose items differ in height.
+using TMeasureItemEvent = std::function<void(TWinControl* Control, Integer Index, Integer& Height)>;
+using TScrollEvent =
+    std::function<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
+ZYN_EVENT_TYPE(TDrawItemEvent);
+ZYN_EVENT_TYPE(TMeasureItemEvent);
+ZYN_EVENT_TYPE(TScrollEvent);
 
 // A control whose window belongs to one of the OS model's standard classes: the class paints
 // it and handles its keys and mouse, and its notifications come back as CN_ messages.
@@ -180,4 +221,201 @@ private:
     bool FTransparent = false;
     bool FShowAccelChar = true;
     TWinControl* FFocusControl = nullptr;
+};
+
+// A multi-line edit whose Lines are its text, line by line.
+class TMemo : public TEdit {
+    ZYN_PUBLISHED
+public:
+    explicit TMemo(TComponent* AOwner);
+    ~TMemo() override;
+
+    // The lines of the window text (CR LF between them); changing one rewrites the text.
+    TStrings* GetLines() const { return FLines.get(); }
+    void SetLines(TStrings* Value) { FLines->Assign(Value); }
+    // Long lines break at word boundaries within the width (no horizontal scrolling).
+    bool GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    TScrollStyle GetScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+
+private:
+    std::unique_ptr<TStrings> FLines;
+    bool FWordWrap = true;
+    TScrollStyle FScrollBars = ssNone;
+};
+
+// The items of a list box or combo box: kept by the control (so they outlive its window) and
+// copied into the window whenever it is made.
+class TListControlItems;
+
+class TListBox : public TSystemControl {
+    ZYN_PUBLISHED
+public:
+    explicit TListBox(TComponent* AOwner);
+    ~TListBox() override;
+
+    TStrings* GetItems() const;
+    void SetItems(TStrings* Value);
+    // The selected item (the focused one with MultiSelect); -1: none.
+    Integer GetItemIndex();
+    void SetItemIndex(Integer Value);
+    // Clicks toggle items (with ExtendedSelect: Shift and Ctrl extend the selection).
+    bool GetMultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool Value);
+    bool GetExtendedSelect() const { return FExtendedSelect; }
+    void SetExtendedSelect(bool Value);
+    bool GetSelected(Integer Index);
+    void SetSelected(Integer Index, bool Value);
+    Integer GetSelCount();
+    // Items are kept in case-insensitive order; switching it on sorts the list.
+    bool GetSorted() const;
+    void SetSorted(bool Value);
+    TListBoxStyle GetStyle() const { return FStyle; }
+    void SetStyle(TListBoxStyle Value);
+    // The height of the items of the owner-drawn styles (the font decides for lbStandard).
+    Integer GetItemHeight();
+    void SetItemHeight(Integer Value);
+    Integer GetTopIndex();
+    void SetTopIndex(Integer Value);
+    // The item at a client point, -1 outside the items.
+    Integer ItemAtPos(POINT Pos);
+    TRect ItemRect(Integer Index);
+    void Clear();
+    // Valid while an owner-drawn item is drawn.
+    TCanvas* GetCanvas() { return &FCanvas; }
+    TDrawItemEvent GetOnDrawItem() const { return FOnDrawItem; }
+    void SetOnDrawItem(TDrawItemEvent Value) { FOnDrawItem = std::move(Value); }
+    TMeasureItemEvent GetOnMeasureItem() const { return FOnMeasureItem; }
+    void SetOnMeasureItem(TMeasureItemEvent Value) { FOnMeasureItem = std::move(Value); }
+    TNotifyEvent GetOnDblClick() const { return FOnDblClick; }
+    void SetOnDblClick(TNotifyEvent Value) { FOnDblClick = std::move(Value); }
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void Notified(int Code) override;
+    // Draws an owner-drawn item: OnDrawItem, or the item's text on the highlight when selected.
+    virtual void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State);
+    virtual void MeasureItem(Integer Index, Integer& Height);
+
+private:
+    std::unique_ptr<TListControlItems> FItems;
+    TCanvas FCanvas;
+    TListBoxStyle FStyle = lbStandard;
+    bool FMultiSelect = false;
+    bool FExtendedSelect = true;
+    Integer FItemHeight = 16;
+    Integer FItemIndex = -1;  // kept while there is no window
+    TDrawItemEvent FOnDrawItem;
+    TMeasureItemEvent FOnMeasureItem;
+    TNotifyEvent FOnDblClick;
+};
+
+class TComboBox : public TSystemControl {
+    ZYN_PUBLISHED
+public:
+    explicit TComboBox(TComponent* AOwner);
+    ~TComboBox() override;
+
+    TStrings* GetItems() const;
+    void SetItems(TStrings* Value);
+    // csDropDown: an edit with a list dropped down on demand; csSimple: the list always shows;
+    // csDropDownList: no edit, only the items can be chosen. Changing it re-creates the window.
+    TComboBoxStyle GetStyle() const { return FStyle; }
+    void SetStyle(TComboBoxStyle Value);
+    Integer GetItemIndex();
+    void SetItemIndex(Integer Value);
+    // How many items the dropped-down list shows at once.
+    Integer GetDropDownCount() const { return FDropDownCount; }
+    void SetDropDownCount(Integer Value);
+    // 0: no limit to what is typed.
+    Integer GetMaxLength() const { return FMaxLength; }
+    void SetMaxLength(Integer Value);
+    bool GetSorted() const;
+    void SetSorted(bool Value);
+    bool GetDroppedDown();
+    void SetDroppedDown(bool Value);
+    void Clear();
+    // OnChange: the text changed (typed, or an item chosen); OnSelect: the user chose an item.
+    TNotifyEvent GetOnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    TNotifyEvent GetOnSelect() const { return FOnSelect; }
+    void SetOnSelect(TNotifyEvent Value) { FOnSelect = std::move(Value); }
+    TNotifyEvent GetOnDropDown() const { return FOnDropDown; }
+    void SetOnDropDown(TNotifyEvent Value) { FOnDropDown = std::move(Value); }
+    TNotifyEvent GetOnCloseUp() const { return FOnCloseUp; }
+    void SetOnCloseUp(TNotifyEvent Value) { FOnCloseUp = std::move(Value); }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void Notified(int Code) override;
+
+private:
+    void Fire(const TNotifyEvent& Event);
+    std::unique_ptr<TListControlItems> FItems;
+    TComboBoxStyle FStyle = csDropDown;
+    Integer FDropDownCount = 8;
+    Integer FMaxLength = 0;
+    Integer FItemIndex = -1;  // kept while there is no window
+    TNotifyEvent FOnChange;
+    TNotifyEvent FOnSelect;
+    TNotifyEvent FOnDropDown;
+    TNotifyEvent FOnCloseUp;
+};
+
+class TScrollBar : public TSystemControl {
+    ZYN_PUBLISHED
+public:
+    explicit TScrollBar(TComponent* AOwner);
+
+    // Changing it swaps width and height (unless the form file is being read).
+    TScrollBarKind GetKind() const { return FKind; }
+    void SetKind(TScrollBarKind Value);
+    Integer GetMin() const { return FMin; }
+    void SetMin(Integer Value) { SetParams(FPosition, Value, FMax); }
+    Integer GetMax() const { return FMax; }
+    void SetMax(Integer Value) { SetParams(FPosition, FMin, Value); }
+    // Kept within Min..Max - PageSize + 1 (Max without a page).
+    Integer GetPosition() const { return FPosition; }
+    void SetPosition(Integer Value) { SetParams(Value, FMin, FMax); }
+    // Sets all three at once; raises EInvalidOperation when Max is below Min.
+    void SetParams(Integer APosition, Integer AMin, Integer AMax);
+    Integer GetSmallChange() const { return FSmallChange; }
+    void SetSmallChange(Integer Value) { FSmallChange = Value; }
+    Integer GetLargeChange() const { return FLargeChange; }
+    void SetLargeChange(Integer Value) { FLargeChange = Value; }
+    Integer GetPageSize() const { return FPageSize; }
+    void SetPageSize(Integer Value);
+    TNotifyEvent GetOnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    // Fires before the position moves; the handler may change where it goes.
+    TScrollEvent GetOnScroll() const { return FOnScroll; }
+    void SetOnScroll(TScrollEvent Value) { FOnScroll = std::move(Value); }
+    void Dispatch(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    virtual void Scroll(TScrollCode ScrollCode, Integer& ScrollPos);
+
+private:
+    void UpdateWindow();
+    void Scrolled(int Code);
+    TScrollBarKind FKind = sbHorizontal;
+    Integer FMin = 0;
+    Integer FMax = 100;
+    Integer FPosition = 0;
+    Integer FSmallChange = 1;
+    Integer FLargeChange = 1;
+    Integer FPageSize = 0;
+    TNotifyEvent FOnChange;
+    TScrollEvent FOnScroll;
 };
