@@ -157,8 +157,9 @@ TEST_F(ColorPopupTest, SpectrumAndBrightnessBarPixels) {
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(ZynSpectrumColorAt(C.X, C.Y), static_cast<TColor>(C.Color)) << C.X;
-        if (C.X < ZynSpectrumWidth - 2)
+        if (C.X < ZynSpectrumWidth - 2) {
             EXPECT_EQ(PickerPixel(S.left + C.X, S.top + C.Y), C.Color) << C.X << "," << C.Y;
+        }
     }
     // The bar for red: white to red, then red to black; the marker in the middle below it.
     const TRect B = Picker()->GetBarRect();

@@ -71,7 +71,9 @@ TEST_F(FormDialogTest, EnterAndEscPressTheDefaultAndCancelButtons) {
         ZynKeyPress(C.Key);
         Application->ProcessMessages();
         EXPECT_EQ(Form->GetModalResult(), C.Expected);
-        if (C.Expected == mrNone) EXPECT_FALSE(Ok->Focused());  // nor does it take the focus
+        if (C.Expected == mrNone) {
+            EXPECT_FALSE(Ok->Focused());  // nor does it take the focus
+        }
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(GridsTest, TypingEditsTheCellInPlace) {
     Grid->SetCells(1, 1, "old");
     std::vector<String> Stored;
     Grid->SetOnSetEditText(
-        [&](TObject*, Integer C, Integer R, const String& V) { Stored.push_back(V); });
+        [&](TObject*, Integer, Integer, const String& V) { Stored.push_back(V); });
     ZynTypeText("abc");  // not editable yet
     ZynPumpMessages();
     EXPECT_FALSE(Grid->GetEditorMode());

@@ -119,7 +119,9 @@ TEST_F(MenusTest, TheOSMenuFollowsTheItems) {
     Small->SetChecked(true);
     Large->SetChecked(true);
     EXPECT_FALSE(Small->GetChecked());
-    MENUITEMINFO Info{sizeof Info, MIIM_STATE | MIIM_FTYPE};
+    MENUITEMINFO Info{};
+    Info.cbSize = sizeof Info;
+    Info.fMask = MIIM_STATE | MIIM_FTYPE;
     ASSERT_TRUE(GetMenuItemInfo(Bar, Large->GetCommand(), FALSE, &Info));
     EXPECT_EQ(Info.fType & MFT_RADIOCHECK, MFT_RADIOCHECK);
     EXPECT_EQ(Info.fState & MFS_CHECKED, MFS_CHECKED);

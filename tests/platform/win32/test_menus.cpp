@@ -65,7 +65,9 @@ TEST_F(MenuTest, ItemsStatesAndHandles) {
     EXPECT_EQ(EnableMenuItem(Bar, IdGrey, MF_ENABLED), static_cast<BOOL>(MF_GRAYED));
     EXPECT_EQ(GetMenuState(Bar, IdGrey, MF_BYCOMMAND), 0u);
     EXPECT_TRUE(CheckMenuRadioItem(Bar, IdLeft, IdRight, IdRight, MF_BYCOMMAND));
-    MENUITEMINFO Info{sizeof Info, MIIM_STATE | MIIM_FTYPE};
+    MENUITEMINFO Info{};
+    Info.cbSize = sizeof Info;
+    Info.fMask = MIIM_STATE | MIIM_FTYPE;
     ASSERT_TRUE(GetMenuItemInfo(Bar, IdRight, FALSE, &Info));
     EXPECT_EQ(Info.fType, MFT_RADIOCHECK);
     EXPECT_EQ(Info.fState, MFS_CHECKED);
