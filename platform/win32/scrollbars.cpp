@@ -406,14 +406,10 @@ LRESULT ScrollBarProc(HWND W, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCDESTROY:
             States().Drop(W);
             break;
-        case WM_PAINT: {
-            PAINTSTRUCT PS;
-            if (HDC DC = BeginPaint(W, &PS)) {
+        case WM_PAINT:
+            return PaintMessage(W, [W](HDC DC) {
                 PaintBar(DC, BarOf(W, SB_CTL), BarRect(W, SB_CTL), IsVert(W, SB_CTL));
-                EndPaint(W, &PS);
-            }
-            return 0;
-        }
+            });
         case WM_ERASEBKGND:
             return 1;
         case WM_LBUTTONDOWN:

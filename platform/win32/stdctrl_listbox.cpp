@@ -670,14 +670,8 @@ LRESULT ListBoxProc(HWND W, UINT Msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CREATE:
             return Create(W);
-        case WM_PAINT: {
-            PAINTSTRUCT PS;
-            if (HDC DC = BeginPaint(W, &PS)) {
-                Paint(W, DC);
-                EndPaint(W, &PS);
-            }
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintMessage(W, [W](HDC DC) { Paint(W, DC); });
         case WM_ERASEBKGND:
             return 1;
         case WM_SIZE: {

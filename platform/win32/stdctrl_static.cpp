@@ -129,14 +129,8 @@ LRESULT StaticProc(HWND W, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCDESTROY:
             States().Drop(W);
             break;
-        case WM_PAINT: {
-            PAINTSTRUCT PS;
-            if (HDC DC = BeginPaint(W, &PS)) {
-                Paint(W, DC);
-                EndPaint(W, &PS);
-            }
-            return 0;
-        }
+        case WM_PAINT:
+            return PaintMessage(W, [W](HDC DC) { Paint(W, DC); });
         case WM_ERASEBKGND:
             return 1;
         case WM_LBUTTONDOWN:

@@ -37,6 +37,18 @@ private:
     std::map<HWND, std::unique_ptr<TState>> FMap;
 };
 
+// Answers WM_PAINT: Paint(DC) draws the window's update region between BeginPaint and
+// EndPaint.
+template <class F>
+LRESULT PaintMessage(HWND Window, F Paint) {
+    PAINTSTRUCT PS;
+    if (HDC DC = BeginPaint(Window, &PS)) {
+        Paint(DC);
+        EndPaint(Window, &PS);
+    }
+    return 0;
+}
+
 // A system class: registered by the window system when it starts.
 struct TStandardClass {
     const char* Name;
