@@ -5,6 +5,8 @@
 // into it are used by one thread at a time (the one that paints), as on the platform.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -142,7 +144,26 @@ uint32_t ForSurface(const TSurface& S, uint32_t Pixel);
 // The span [x0, x1) of row y of the ellipse inscribed in [l, r) × [t, b) (surface
 // coordinates): pixels whose centres lie inside the ellipse, widened so that no row of a thin
 // ellipse is empty. EllipseSpans gives every row from t to b.
-std::pair<int, int> EllipseRowSpan(int l, int t, int r, int b, int y);
+// Inline, with floor and ceil done on integers (exact for values an int holds): painting a
+// list of ellipses asks for one span per ellipse and row, and a library call per rounding
+// costs more than the square root.
+inline std::pair<int, int> EllipseRowSpan(int l, int t, int r, int b, int y) {
+    const double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+    const double rx = (r - l) / 2.0, ry = (b - t) / 2.0;
+    const double v = (y + 0.5 - cy) / ry;
+    const double w = v * v >= 1 ? 0 : rx * std::sqrt(1 - v * v);
+    const double Left = cx - w - 0.5, Right = cx + w - 0.5;
+    const int LeftT = static_cast<int>(Left), RightT = static_cast<int>(Right);
+    int x0 = LeftT + (Left > LeftT ? 1 : 0);         // ceil(Left)
+    int x1 = RightT - (Right < RightT ? 1 : 0) + 1;  // floor(Right) + 1
+    if (x1 <= x0) {
+        const double Mid = cx - 0.5;
+        const int MidT = static_cast<int>(Mid);
+        x0 = MidT - (Mid < MidT ? 1 : 0);  // floor(Mid)
+        x1 = x0 + ((r - l) % 2 ? 1 : 2);
+    }
+    return {std::max(x0, l), std::min(x1, r)};
+}
 std::vector<std::pair<int, int>> EllipseSpans(int l, int t, int r, int b);
 
 // Calls Point(x, y) for each point of the Bresenham line from (x0, y0) to (x1, y1) in order,

@@ -286,20 +286,6 @@ uint32_t ForSurface(const TSurface& S, uint32_t Pixel) {
     return S.Mono ? (Luma(Pixel) >= 128 ? 0xFFFFFF : 0) : Pixel;
 }
 
-std::pair<int, int> EllipseRowSpan(int l, int t, int r, int b, int y) {
-    const double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
-    const double rx = (r - l) / 2.0, ry = (b - t) / 2.0;
-    const double v = (y + 0.5 - cy) / ry;
-    const double w = v * v >= 1 ? 0 : rx * std::sqrt(1 - v * v);
-    int x0 = static_cast<int>(std::ceil(cx - w - 0.5));
-    int x1 = static_cast<int>(std::floor(cx + w - 0.5)) + 1;
-    if (x1 <= x0) {
-        x0 = static_cast<int>(std::floor(cx - 0.5));
-        x1 = x0 + ((r - l) % 2 ? 1 : 2);
-    }
-    return {std::max(x0, l), std::min(x1, r)};
-}
-
 std::vector<std::pair<int, int>> EllipseSpans(int l, int t, int r, int b) {
     std::vector<std::pair<int, int>> Spans;
     for (int y = t; y < b; ++y) Spans.push_back(EllipseRowSpan(l, t, r, b, y));

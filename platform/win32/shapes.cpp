@@ -4,6 +4,8 @@
 #include "platform/win32/shapes.h"
 
 #include <algorithm>
+#include <array>
+#include <set>
 #include <vector>
 
 #include "platform/win32/gdi_internal.h"
@@ -55,6 +57,14 @@ public:
     // Calls Open(a, b) for each part of [a, b) not yet covered, then covers [a, b).
     template <class F>
     void Add(int a, int b, F&& Open) {
+        // Nested shapes keep the covered part one span that grows at its ends.
+        if (FSpans.size() == 1 && a <= FSpans[0].second && b >= FSpans[0].first) {
+            TSpan& C = FSpans[0];
+            if (a < C.first) Open(a, C.first);
+            if (b > C.second) Open(C.second, b);
+            C = {std::min(a, C.first), std::max(b, C.second)};
+            return;
+        }
         int From = a;
         auto It = FSpans.begin();
         while (It != FSpans.end() && It->second < a) ++It;
@@ -131,8 +141,11 @@ void PaintPixels(const TTarget& T, const std::vector<TPlaced>& Shapes) {
         Mark = 1;
         T.Write(y, x, x + 1, Pixel);
     };
+    // A line drawn again later (same ends) is hidden by its later drawing everywhere.
+    std::set<std::array<LONG, 4>> LaterLines;
     for (auto S = Shapes.rbegin(); S != Shapes.rend(); ++S) {
         if (S->Kind == ZYN_SHAPE_LINE) {
+            if (!LaterLines.insert({S->R.left, S->R.top, S->R.right, S->R.bottom}).second) continue;
             ForEachLinePoint(S->R.left, S->R.top, S->R.right, S->R.bottom,
                              [&](int x, int y) { Point(x, y, S->Pixel); });
             continue;
