@@ -145,3 +145,75 @@ public:
 protected:
     bool IsSave() const override { return true; }
 };
+
+ZYN_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly,
+         fdForceFontExist, fdNoFaceSel, fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel,
+         fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton);
+using TFontDialogOptions = TSet<TFontDialogOption>;
+
+// The font families the model draws (its FreeType fonts), as the font dialog lists them.
+inline constexpr const char* SFontFamilies[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+
+// Picks a font: family, style, size and, with fdEffects, underline, strike-out and colour,
+// with a sample drawn in the font as it is chosen.
+class TFontDialog : public TCommonDialog {
+    ZYN_PUBLISHED
+public:
+    explicit TFontDialog(TComponent* AOwner);
+    ~TFontDialog() override;
+
+    bool Execute() override;
+    // The font shown first and the one chosen (the dialog keeps its own; Assign copies in).
+    TFont* GetFont() const { return FFont.get(); }
+    void SetFont(TFont* Value) { FFont->Assign(Value); }
+    // With fdLimitSize only sizes in MinFontSize..MaxFontSize are listed (0: no bound).
+    Integer GetMinFontSize() const { return FMinFontSize; }
+    void SetMinFontSize(Integer Value) { FMinFontSize = Value; }
+    Integer GetMaxFontSize() const { return FMaxFontSize; }
+    void SetMaxFontSize(Integer Value) { FMaxFontSize = Value; }
+    TFontDialogOptions GetOptions() const { return FOptions; }
+    void SetOptions(TFontDialogOptions Value) { FOptions = Value; }
+
+private:
+    class TFontForm;
+    std::unique_ptr<TFont> FFont;
+    Integer FMinFontSize = 0;
+    Integer FMaxFontSize = 0;
+    TFontDialogOptions FOptions{fdEffects};
+};
+
+ZYN_ENUM(TColorDialogOption, cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor);
+using TColorDialogOptions = TSet<TColorDialogOption>;
+
+// Picks a colour with the mouse from a grid of basic colours and the custom ones.
+class TColorDialog : public TCommonDialog {
+    ZYN_PUBLISHED
+public:
+    explicit TColorDialog(TComponent* AOwner);
+    ~TColorDialog() override;
+
+    bool Execute() override;
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor Value) { FColor = Value; }
+    // Up to 16 lines "ColorA=RRGGBB" .. "ColorP=RRGGBB" (hex red, green, blue); a missing or
+    // unreadable one shows white.
+    TStrings* GetCustomColors() const { return FCustomColors.get(); }
+    void SetCustomColors(TStrings* Value) { FCustomColors->Assign(Value); }
+    TColorDialogOptions GetOptions() const { return FOptions; }
+    void SetOptions(TColorDialogOptions Value) { FOptions = Value; }
+
+private:
+    class TColorForm;
+    TColor FColor = clBlack;
+    std::unique_ptr<TStringList> FCustomColors;
+    TColorDialogOptions FOptions;
+};
+
+// Chooses the printer, paper and orientation of the printer model (printers.h); OK applies
+// them to Printer().
+class TPrinterSetupDialog : public TCommonDialog {
+    ZYN_PUBLISHED
+public:
+    using TCommonDialog::TCommonDialog;
+    bool Execute() override;
+};

@@ -10,6 +10,8 @@
 namespace {
 
 const bool Registered =
-    (RegisterClasses<TForm, TDataModule, TTimer, TClientSocket, TOpenDialog, TSaveDialog>(), true);
+    (RegisterClasses<TForm, TDataModule, TTimer, TClientSocket, TOpenDialog, TSaveDialog,
+                     TFontDialog, TColorDialog, TPrinterSetupDialog>(),
+     true);
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "platform/rtl/files.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/commdlg.h"
+#include "platform/vcl/printers.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/win32/screen.h"
 #include "platform/win32/scripteduser.h"
 #include "tests/windowfixture.h"
 
@@ -236,4 +238,125 @@ TEST_F(CommDlgTest, SaveAppendsTheDefaultExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(Save.GetFileName(), Dir + "report.md");
     EXPECT_TRUE(Save.GetOptions().Contains(ofExtensionDifferent));
     EXPECT_FALSE(FileExists(Dir + "report.md"));  // the dialog only chooses
+}
+
+TEST_F(CommDlgTest, FontDialogPicksFamilyStyleAndSizeDrawingTheSample) {
+    TFontDialog Fonts(nullptr);
+    Fonts.GetFont()->SetName("DejaVu Sans");
+    Fonts.GetFont()->SetSize(10);
+    Fonts.SetOptions(Fonts.GetOptions() + TFontDialogOptions{fdLimitSize});
+    Fonts.SetMinFontSize(9);
+    Fonts.SetMaxFontSize(24);
+    // The sample's pixels, to see that it follows the choice.
+    const auto Sample = [](std::vector<COLORREF>& Out) {
+        return [&Out](HWND Window) {
+            RECT R;
+            GetWindowRect(Window, &R);
+            Out.clear();
+            for (int Y = R.bottom - 80; Y < R.bottom - 20; ++Y)
+                for (int X = R.left + 180; X < R.left + 330; ++X)
+                    Out.push_back(ZynScreenPixel(X, Y));
+        };
+    };
+    std::vector<COLORREF> Before, After;
+    ZynWhenModal("Font")
+        .Inspect([](HWND) {
+            EXPECT_EQ(Part<TListBox>("FontSize")->GetItems()->GetCommaText(),
+                      "9,10,11,12,14,16,18,20,22,24");
+        })
+        .Inspect(Sample(Before))
+        .Inspect(ClickItem("FontName", "DejaVu Serif"))
+        .Inspect(ClickItem("FontStyle", "Bold Italic"))
+        .Inspect(ClickItem("FontSize", "14"))
+        .Click("&Underline")
+        .Inspect(Sample(After))
+        .Click("OK");
+    ASSERT_TRUE(Fonts.Execute());
+    EXPECT_NE(Before, After);
+    EXPECT_EQ(Fonts.GetFont()->GetName(), "DejaVu Serif");
+    EXPECT_EQ(Fonts.GetFont()->GetSize(), 14);
+    EXPECT_EQ(Fonts.GetFont()->GetStyle(), (TFontStyles{fsBold, fsItalic, fsUnderline}));
+
+    // Cancel leaves the font as it was.
+    ZynWhenModal("Font").Inspect(ClickItem("FontName", "DejaVu Sans Mono")).Key(VK_ESCAPE);
+    EXPECT_FALSE(Fonts.Execute());
+    EXPECT_EQ(Fonts.GetFont()->GetName(), "DejaVu Serif");
+}
+
+// Clicks the first pixel of the dialog that shows Color (a swatch, as a person would find it).
+std::function<void(HWND)> ClickColor(COLORREF Color) {
+    return [Color](HWND Window) {
+        RECT R;
+        GetWindowRect(Window, &R);
+        for (int Y = R.top; Y < R.bottom; ++Y)
+            for (int X = R.left; X < R.right; ++X)
+                if (ZynScreenPixel(X, Y) == Color) {
+                    ZynMouseClick(POINT{X + 3, Y + 3});
+                    return;
+                }
+        ADD_FAILURE() << "no swatch of colour " << Color;
+    };
+}
+
+TEST_F(CommDlgTest, ColorDialogPicksABasicOrCustomSwatch) {
+    TColorDialog Colors(nullptr);
+    Colors.GetCustomColors()->Add("ColorA=FFFFFF");
+    Colors.GetCustomColors()->Add("ColorB=123456");
+    Colors.SetColor(clRed);
+    ZynWhenModal("Color").Inspect(ClickColor(RGB(0x12, 0x34, 0x56))).Click("OK");
+    ASSERT_TRUE(Colors.Execute());
+    EXPECT_EQ(Colors.GetColor(), static_cast<TColor>(RGB(0x12, 0x34, 0x56)));
+
+    ZynWhenModal("Color").Inspect(ClickColor(RGB(0, 0, 255))).Click("OK");
+    ASSERT_TRUE(Colors.Execute());
+    EXPECT_EQ(Colors.GetColor(), clBlue);
+
+    ZynWhenModal("Color").Inspect(ClickColor(RGB(255, 255, 0))).Click("Cancel");
+    EXPECT_FALSE(Colors.Execute());
+    EXPECT_EQ(Colors.GetColor(), clBlue);
+}
+
+TEST_F(CommDlgTest, PrinterSetupKeepsTheChoice) {
+    TPrinter* P = Printer();
+    ASSERT_EQ(P->GetPrinterIndex(), 0);
+    const Integer PortraitWidth = P->GetPageWidth();
+    TPrinterSetupDialog Setup(nullptr);
+    const auto Pick = [](const char* Combo) {
+        return [Combo](HWND) { Part<TComboBox>(Combo)->SetFocus(); };
+    };
+    ZynWhenModal("Print Setup")
+        .Inspect(Pick("PrinterName"))
+        .Key(VK_DOWN)
+        .Inspect(Pick("PaperSize"))
+        .Key(VK_DOWN)
+        .Click("&Landscape")
+        .Click("Cancel");
+    EXPECT_FALSE(Setup.Execute());
+    EXPECT_EQ(P->GetPrinterIndex(), 0);
+    EXPECT_EQ(P->GetOrientation(), poPortrait);
+
+    ZynWhenModal("Print Setup")
+        .Inspect(Pick("PrinterName"))
+        .Key(VK_DOWN)
+        .Inspect(Pick("PaperSize"))
+        .Key(VK_DOWN)
+        .Click("&Landscape")
+        .Click("OK");
+    ASSERT_TRUE(Setup.Execute());
+    EXPECT_EQ(P->GetPrinters()->Get(P->GetPrinterIndex()), "Colour Inkjet");
+    EXPECT_EQ(P->GetPaperName(), "Letter");
+    EXPECT_EQ(P->GetOrientation(), poLandscape);
+    EXPECT_EQ(P->GetPageWidth(), 2794 * 300 / 254);  // the long side across
+    EXPECT_NE(P->GetPageWidth(), PortraitWidth);
+    // Shown again, the dialog starts from the kept choice.
+    ZynWhenModal("Print Setup")
+        .Inspect([](HWND) {
+            EXPECT_EQ(Part<TComboBox>("PrinterName")->GetText(), "Colour Inkjet");
+            EXPECT_TRUE(Part<TRadioButton>("Landscape")->GetChecked());
+        })
+        .Click("OK");
+    EXPECT_TRUE(Setup.Execute());
+    EXPECT_THROW(P->SetPrinterIndex(3), EPrinter);
+    EXPECT_THROW(P->SetPaperName("B9"), EPrinter);
+    EXPECT_EQ(P->GetPaperName(), "Letter");
 }
