@@ -101,6 +101,12 @@ String SceneHtml(size_t Index, const TScene& Scene, const TSceneReport& Report) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && argv[1][0] == '-') {
+        std::cout << "Usage: zynshowcase [OUTPUT_FOLDER]\n"
+                     "Runs every scene and writes OUTPUT_FOLDER/index.html (default "
+                     "out/showcase) with the pictures beside it.\n";
+        return String(argv[1]) == "--help" || String(argv[1]) == "-h" ? 0 : 2;
+    }
     const std::filesystem::path Out = argc > 1 ? argv[1] : "out/showcase";
     std::filesystem::create_directories(Out);
     UsePrivateFolders(std::filesystem::absolute(Out));
