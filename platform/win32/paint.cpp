@@ -182,6 +182,10 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint) {
         Frame = W->NcDirty;
         W->NcDirty = false;
         ClearUpdateLocked(*W);
+        // A window that does not clip its children paints over them: the ones under what it
+        // paints now draw again after it, even when they were painted before it (UpdateWindow
+        // on a child while its parent still waited for WM_PAINT).
+        if (ChildrenByDefault(*W)) InvalidateChildrenLocked(*W, lpPaint->rcPaint, true);
         W->Painting = true;
         DC = AllocDCLocked(hWnd, true, &lpPaint->rcPaint);
     }

@@ -1,6 +1,8 @@
 // The EDIT class: single and multi line text with a selection, the caret, the clipboard keys,
 // undo, a length limit, upper or lower case, password masks and read-only text. Lines of a
-// multi-line edit end in CR LF; the window text is the whole text.
+// multi-line edit end in CR LF; the window text is the whole text. Without ES_AUTOHSCROLL a
+// multi-line edit shows its lines wrapped to its width, and the caret keys, the mouse and the
+// line messages go by the rows shown.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -47,22 +49,17 @@ int SelMax(const TEdit& E) {
     return std::max(E.Anchor, E.Caret);
 }
 
-// The start of every line (one line for a single-line edit).
-std::vector<int> LineStarts(HWND W, const String& T) {
-    std::vector<int> Starts{0};
-    if (!Multi(W)) return Starts;
-    for (size_t I = 0; I + 1 < T.size() + 1; ++I)
-        if (T[I] == '\r' && I + 1 < T.size() && T[I + 1] == '\n') Starts.push_back(I + 2);
-    return Starts;
-}
-int LineOf(const std::vector<int>& Starts, int Pos) {
-    return static_cast<int>(std::upper_bound(Starts.begin(), Starts.end(), Pos) - Starts.begin()) -
-           1;
-}
-int LineEnd(HWND W, const String& T, const std::vector<int>& Starts, int Line) {
-    if (Line + 1 < static_cast<int>(Starts.size())) return Starts[Line + 1] - 2;
-    (void)W;
-    return static_cast<int>(T.size());
+// A line as shown: the characters [Start, End). A line of the text ends before its CR LF; a
+// wrapped line ends where the next one starts, its trailing spaces included.
+struct TRow {
+    int Start, End;
+    bool Wrapped;  // the text goes on in the next row without a line break
+};
+using TRows = std::vector<TRow>;
+
+// A multi-line edit without horizontal scrolling wraps its lines to the client width.
+bool Wraps(HWND W) {
+    return Multi(W) && !(StyleOf(W) & ES_AUTOHSCROLL);
 }
 
 // What is shown of the text: masks for a password edit.
@@ -76,23 +73,85 @@ int WidthOf(HWND W, const TEdit& E, int From, int To) {
     return TextWidth(FontOf(E), Shown(W, E, E.Text.substr(From, To - From)));
 }
 
+// The end of the longest run of whole words from Start that fits Room (Start when not even
+// the first word does), and where the scan stopped (Stop when all of it fits).
+std::pair<int, int> WordsThatFit(HWND W, const TEdit& E, int Start, int Stop, int Room) {
+    int Fit = Start, I = Start;
+    while (I < Stop) {
+        int J = I;
+        while (J < Stop && E.Text[J] != ' ') ++J;
+        if (J > I && WidthOf(W, E, Start, J) > Room) break;
+        while (J < Stop && E.Text[J] == ' ') ++J;  // spaces stay at the end of the row
+        Fit = I = J;
+    }
+    return {Fit, I};
+}
+
+// Breaks the text line [Start, Stop) into rows at word boundaries; a word wider than Room
+// breaks inside, after at least one character.
+void WrapLine(HWND W, const TEdit& E, int Start, int Stop, int Room, TRows& Out) {
+    while (true) {
+        auto [Fit, Scanned] = WordsThatFit(W, E, Start, Stop, Room);
+        if (Scanned >= Stop) break;
+        if (Fit == Start) {
+            Fit = Start + 1;
+            while (Fit < Stop && WidthOf(W, E, Start, Fit + 1) <= Room) ++Fit;
+        }
+        Out.push_back(TRow{Start, Fit, true});
+        Start = Fit;
+    }
+    Out.push_back(TRow{Start, Stop, false});
+}
+
+// The rows of the text (one for a single-line edit).
+TRows Rows(HWND W, const TEdit& E) {
+    const int N = static_cast<int>(E.Text.size());
+    if (!Multi(W)) return TRows{TRow{0, N, false}};
+    RECT R;
+    GetClientRect(W, &R);
+    const int Room = std::max(1, static_cast<int>(R.right) - 2 * Margin);
+    TRows Out;
+    for (int Start = 0;;) {
+        const size_t Break = E.Text.find("\r\n", static_cast<size_t>(Start));
+        const int Stop = Break == String::npos ? N : static_cast<int>(Break);
+        if (Wraps(W))
+            WrapLine(W, E, Start, Stop, Room, Out);
+        else
+            Out.push_back(TRow{Start, Stop, false});
+        if (Break == String::npos) return Out;
+        Start = Stop + 2;
+    }
+}
+
+int RowOf(const TRows& Rows, int Pos) {
+    const auto After = std::upper_bound(Rows.begin(), Rows.end(), Pos,
+                                        [](int P, const TRow& R) { return P < R.Start; });
+    return std::max(0, static_cast<int>(After - Rows.begin()) - 1);
+}
+
+// The last caret position of a row: a wrapped row's end is the next row's start, so the caret
+// stays before its last character.
+int RowCaretEnd(const TRow& Row) {
+    return Row.Wrapped ? std::max(Row.Start, Row.End - 1) : Row.End;
+}
+
 POINT PosOfChar(HWND W, const TEdit& E, int Pos) {
-    const auto Starts = LineStarts(W, E.Text);
-    const int Line = LineOf(Starts, Pos);
+    const TRows All = Rows(W, E);
+    const int Line = RowOf(All, Pos);
     const int H = LineHeight(FontOf(E));
-    return POINT{Margin + WidthOf(W, E, Starts[Line], Pos) - E.ScrollX, (Line - E.FirstLine) * H};
+    return POINT{Margin + WidthOf(W, E, All[Line].Start, Pos) - E.ScrollX,
+                 (Line - E.FirstLine) * H};
 }
 
 int CharFromPos(HWND W, const TEdit& E, POINT P) {
-    const auto Starts = LineStarts(W, E.Text);
+    const TRows All = Rows(W, E);
     const int H = std::max(1, LineHeight(FontOf(E)));
-    const int Line = std::clamp(P.y / H + E.FirstLine, 0, static_cast<int>(Starts.size()) - 1);
-    const int End = LineEnd(W, E.Text, Starts, Line);
-    int Best = Starts[Line];
-    for (int I = Starts[Line]; I <= End; ++I) {
-        const int X = Margin + WidthOf(W, E, Starts[Line], I) - E.ScrollX;
-        if (I > Starts[Line]) {
-            const int Prev = Margin + WidthOf(W, E, Starts[Line], I - 1) - E.ScrollX;
+    const TRow& Row = All[std::clamp(P.y / H + E.FirstLine, 0, static_cast<int>(All.size()) - 1)];
+    int Best = Row.Start;
+    for (int I = Row.Start; I <= RowCaretEnd(Row); ++I) {
+        const int X = Margin + WidthOf(W, E, Row.Start, I) - E.ScrollX;
+        if (I > Row.Start) {
+            const int Prev = Margin + WidthOf(W, E, Row.Start, I - 1) - E.ScrollX;
             if (P.x < (Prev + X + 1) / 2) break;
         }
         Best = I;
@@ -104,13 +163,14 @@ int CharFromPos(HWND W, const TEdit& E, POINT P) {
 void ScrollToCaret(HWND W, TEdit& E) {
     RECT R;
     GetClientRect(W, &R);
-    const auto Starts = LineStarts(W, E.Text);
-    const int Line = LineOf(Starts, E.Caret);
+    const TRows All = Rows(W, E);
+    const int Line = RowOf(All, E.Caret);
     const int H = std::max(1, LineHeight(FontOf(E)));
-    const int Rows = std::max(1, static_cast<int>(R.bottom) / H);
+    const int Shown = std::max(1, static_cast<int>(R.bottom) / H);
     if (Line < E.FirstLine) E.FirstLine = Line;
-    if (Line >= E.FirstLine + Rows) E.FirstLine = Line - Rows + 1;
-    const int X = WidthOf(W, E, Starts[Line], E.Caret);
+    if (Line >= E.FirstLine + Shown) E.FirstLine = Line - Shown + 1;
+    if (Wraps(W)) return;  // wrapped text never scrolls sideways
+    const int X = WidthOf(W, E, All[Line].Start, E.Caret);
     const int Room = std::max(1, static_cast<int>(R.right) - 2 * Margin - 1);
     if (X < E.ScrollX) E.ScrollX = std::max(0, X - Room / 3);
     if (X > E.ScrollX + Room) E.ScrollX = X - Room + Room / 3;
@@ -149,13 +209,13 @@ void Paint(HWND W, HDC DC) {
     if (!IsWindowEnabled(W)) SetTextColor(DC, GetSysColor(COLOR_GRAYTEXT));
     HGDIOBJ Old = SelectObject(DC, FontOf(E));
     SetBkMode(DC, TRANSPARENT);
-    const auto Starts = LineStarts(W, E.Text);
+    const TRows All = Rows(W, E);
     const int H = LineHeight(FontOf(E));
     const bool ShowSel = E.Focus || (Style & ES_NOHIDESEL);
-    for (int L = E.FirstLine; L < static_cast<int>(Starts.size()); ++L) {
+    for (int L = E.FirstLine; L < static_cast<int>(All.size()); ++L) {
         const int Y = (L - E.FirstLine) * H;
         if (Y >= R.bottom) break;
-        PaintLine(DC, W, E, Starts[L], LineEnd(W, E.Text, Starts, L), Y, ShowSel);
+        PaintLine(DC, W, E, All[L].Start, All[L].End, Y, ShowSel);
     }
     if (E.Focus && E.Anchor == E.Caret) {
         // The caret: a line of the text's height in the text colour.
@@ -268,10 +328,10 @@ void DeleteChars(HWND W, TEdit& E, bool Backward) {
 
 // Where a movement key takes the caret.
 int Moved(HWND W, const TEdit& E, WPARAM Key) {
-    const auto Starts = LineStarts(W, E.Text);
-    const int Line = LineOf(Starts, E.Caret);
+    const TRows All = Rows(W, E);
+    const int Line = RowOf(All, E.Caret);
     const int N = static_cast<int>(E.Text.size());
-    const int Lines = static_cast<int>(Starts.size());
+    const int Lines = static_cast<int>(All.size());
     switch (Key) {
         case VK_LEFT:
             if (E.Caret >= 2 && E.Text.compare(E.Caret - 2, 2, "\r\n") == 0) return E.Caret - 2;
@@ -280,9 +340,9 @@ int Moved(HWND W, const TEdit& E, WPARAM Key) {
             if (E.Text.compare(E.Caret, 2, "\r\n") == 0) return E.Caret + 2;
             return std::min(N, E.Caret + 1);
         case VK_HOME:
-            return GetKeyState(VK_CONTROL) < 0 ? 0 : Starts[Line];
+            return GetKeyState(VK_CONTROL) < 0 ? 0 : All[Line].Start;
         case VK_END:
-            return GetKeyState(VK_CONTROL) < 0 ? N : LineEnd(W, E.Text, Starts, Line);
+            return GetKeyState(VK_CONTROL) < 0 ? N : RowCaretEnd(All[Line]);
         case VK_UP:
         case VK_DOWN: {
             const int Target = Line + (Key == VK_UP ? -1 : 1);
@@ -395,13 +455,13 @@ LRESULT Mouse(HWND W, UINT Msg, LPARAM L) {
 }
 
 LRESULT GetLine(HWND W, const TEdit& E, WPARAM Line, LPARAM Buffer) {
-    const auto Starts = LineStarts(W, E.Text);
+    const TRows All = Rows(W, E);
     auto* Out = reinterpret_cast<char*>(Buffer);
-    if (!Out || Line >= Starts.size()) return 0;
+    if (!Out || Line >= All.size()) return 0;
     WORD Max;
     std::memcpy(&Max, Out, sizeof Max);
-    const int L = static_cast<int>(Line);
-    const String S = E.Text.substr(Starts[L], LineEnd(W, E.Text, Starts, L) - Starts[L]);
+    const TRow& Row = All[Line];
+    const String S = E.Text.substr(Row.Start, Row.End - Row.Start);
     const size_t N = std::min<size_t>(S.size(), Max);
     std::memcpy(Out, S.data(), N);  // not terminated, as the platform does
     return static_cast<LRESULT>(N);
@@ -409,25 +469,25 @@ LRESULT GetLine(HWND W, const TEdit& E, WPARAM Line, LPARAM Buffer) {
 
 LRESULT LineMessage(HWND W, UINT Msg, WPARAM wParam, LPARAM lParam) {
     TEdit& E = States().Of(W);
-    const auto Starts = LineStarts(W, E.Text);
-    const int Lines = static_cast<int>(Starts.size());
+    const TRows All = Rows(W, E);
+    const int Lines = static_cast<int>(All.size());
     switch (Msg) {
         case EM_GETLINECOUNT:
             return Lines;
         case EM_LINEINDEX: {
             const int L = static_cast<int>(static_cast<LPARAM>(wParam)) < 0
-                              ? LineOf(Starts, E.Caret)
+                              ? RowOf(All, E.Caret)
                               : static_cast<int>(wParam);
-            return L < Lines ? Starts[L] : -1;
+            return L < Lines ? All[L].Start : -1;
         }
         case EM_LINELENGTH: {
             const int Pos = static_cast<LPARAM>(wParam) < 0 ? E.Caret : static_cast<int>(wParam);
-            const int L = LineOf(Starts, std::min(Pos, static_cast<int>(E.Text.size())));
-            return LineEnd(W, E.Text, Starts, L) - Starts[L];
+            const TRow& Row = All[RowOf(All, Pos)];
+            return Row.End - Row.Start;
         }
         case EM_LINEFROMCHAR: {
             const int Pos = static_cast<LPARAM>(wParam) < 0 ? E.Caret : static_cast<int>(wParam);
-            return LineOf(Starts, std::min(Pos, static_cast<int>(E.Text.size())));
+            return RowOf(All, Pos);
         }
         case EM_GETLINE:
             return GetLine(W, E, wParam, lParam);
@@ -575,6 +635,9 @@ LRESULT EditProc(HWND W, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case WM_ENABLE:
             Repaint(W);
             return 0;
+        case WM_SIZE:
+            if (Wraps(W)) InvalidateRect(W, nullptr, TRUE);  // the rows follow the width
+            break;
         default:
             if ((Msg >= EM_GETSEL && Msg <= EM_CHARFROMPOS) || Msg == WM_UNDO)
                 return EditMessage(W, Msg, wParam, lParam);

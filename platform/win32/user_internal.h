@@ -162,6 +162,9 @@ TDesktopState& Desktop();
 
 // Window functions used by the queue and input code.
 void InvalidateLocked(TWnd& W, const RECT* Rect, bool Erase, bool Children);
+// Invalidates the visible children of W under R (W's client coordinates) and theirs, down to
+// the windows that clip their children.
+void InvalidateChildrenLocked(TWnd& W, const RECT& R, bool Erase);
 void ForgetWindowQueueLocked(HWND Handle);
 // Turns a raw event into the message a thread reads. Lock not held; sends WM_NCHITTEST.
 // Returns false when the event is swallowed (a disabled window, an eaten activation click).

@@ -8,8 +8,8 @@
 
 #include "platform/rtl/strings.h"
 #include "platform/win32/menus_internal.h"
-#include "platform/win32/syscolors.h"
 #include "platform/win32/stdctrls_internal.h"
+#include "platform/win32/syscolors.h"
 #include "platform/win32/user_internal.h"
 
 using namespace UserDetail;
@@ -494,9 +494,13 @@ RECT ParentToScreenLocked(const TWnd& W, const RECT& R) {
 
 }  // namespace
 
-RECT ScreenRectLocked(const TWnd& W) { return ParentToScreenLocked(W, W.Rect); }
+RECT ScreenRectLocked(const TWnd& W) {
+    return ParentToScreenLocked(W, W.Rect);
+}
 
-RECT ScreenClientLocked(const TWnd& W) { return ParentToScreenLocked(W, W.Client); }
+RECT ScreenClientLocked(const TWnd& W) {
+    return ParentToScreenLocked(W, W.Client);
+}
 
 bool IsVisibleLocked(const TWnd& W) {
     const TWnd* C = &W;
@@ -537,10 +541,19 @@ void InvalidateLocked(TWnd& W, const RECT* Rect, bool Erase, bool Children) {
         if (auto Q = QueueOfLocked(W.Thread)) WakeLocked(*Q);
     }
     if (!Rect) W.NcDirty = true;
-    if (!Children) return;
+    if (Children) InvalidateChildrenLocked(W, R, Erase);
+}
+
+void InvalidateChildrenLocked(TWnd& W, const RECT& R, bool Erase) {
     for (HWND H : W.Children) {
         TWnd* C = FindLocked(H);
         if (!C || !(C->Style & WS_VISIBLE)) continue;
+        const RECT Covered = Intersect(R, C->Rect);
+        if (IsEmpty(Covered)) continue;
+        // The parent paints over the child's frame as well as its client area.
+        if (Covered.left < C->Client.left || Covered.top < C->Client.top ||
+            Covered.right > C->Client.right || Covered.bottom > C->Client.bottom)
+            C->NcDirty = true;
         RECT CR = Intersect(R, C->Client);
         if (IsEmpty(CR)) continue;
         CR = Offset(CR, -C->Client.left, -C->Client.top);

@@ -191,6 +191,16 @@ TEST_F(ColorPopupTest, PopupCentresAndTheCloseButtonReportsFalse) {
                   HTCAPTION);
         EXPECT_EQ(SendMessage(Window, WM_NCHITTEST, 0, MAKELPARAM(R.left + 20, R.top + 40)),
                   HTCLIENT);
+        // The close button shows on the caption bar: a black cross on the face colour.
+        const auto Pixel = [Window](int X, int Y) {
+            const POINT P = ZynClientToScreen(Window, 150 + X, 4 + Y);
+            return ZynScreenPixel(P.x, P.y);
+        };
+        for (int I = 3; I < 9; ++I) {
+            EXPECT_EQ(Pixel(I, I), 0u) << I;
+            EXPECT_EQ(Pixel(11 - I, I), 0u) << I;
+        }
+        EXPECT_EQ(Pixel(1, 6), GetSysColor(COLOR_BTNFACE));
         ZynMouseClick(ZynClientToScreen(Window, 155, 9));  // the close button
     });
     EXPECT_FALSE(Popup->Popup(0, 100));

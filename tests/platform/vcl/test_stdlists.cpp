@@ -178,6 +178,43 @@ TEST_F(StdListsTest, MemoLinesAreTheWindowText) {
     EXPECT_TRUE(GetWindowLong(Memo->GetHandle(), GWL_STYLE) & WS_VSCROLL);
 }
 
+TEST_F(StdListsTest, MemoWordWrapShowsALongLineOnSeveralRows) {
+    auto* Memo = Add<TMemo>(10, 10, 120, 100, "Memo");
+    ClickAt(Memo, 5, 5);
+    const String Typed = "a memo wraps its long lines at the spaces between words";
+    ZynTypeText(Typed);
+    ZynPumpMessages();
+    HWND W = Memo->GetHandle();
+    EXPECT_EQ(Memo->GetText(), Typed);  // no line breaks are added
+    EXPECT_EQ(Memo->GetLines()->GetCount(), 1);
+    const auto Rows = SendMessage(W, EM_GETLINECOUNT, 0, 0);
+    EXPECT_GE(Rows, 3);
+    // Ink on the second row: the text shows there.
+    const auto Second = SendMessage(W, EM_LINEINDEX, 1, 0);
+    const int Top = HIWORD(SendMessage(W, EM_POSFROMCHAR, static_cast<WPARAM>(Second), 0));
+    const auto InkOnRow = [&](int Y0) {
+        int N = 0;
+        for (int Y = Y0; Y < Y0 + Top; ++Y)
+            for (int X = 0; X < 100; ++X) {
+                const COLORREF C = PixelAt(Memo, X, Y);  // glyphs are anti-aliased
+                N += (C & 0xFF) < 0x60 && ((C >> 8) & 0xFF) < 0x60 && ((C >> 16) & 0xFF) < 0x60;
+            }
+        return N;
+    };
+    EXPECT_GT(InkOnRow(Top), 5);
+    // Down moves the caret to the next row of the same line.
+    ZynKeyPress(VK_HOME, ZYN_CTRL);
+    ZynKeyPress(VK_DOWN);
+    ZynPumpMessages();
+    EXPECT_EQ(Memo->GetSelStart(), Second);
+    // Without word wrap the line stays on one row.
+    Memo->SetWordWrap(false);
+    ZynPumpMessages();
+    EXPECT_EQ(SendMessage(Memo->GetHandle(), EM_GETLINECOUNT, 0, 0), 1);
+    EXPECT_EQ(InkOnRow(Top), 0);
+    EXPECT_EQ(Memo->GetText(), Typed);
+}
+
 TEST_F(StdListsTest, ScrollBarsMoveByClicksWithinTheirRange) {
     auto* Bar = Add<TScrollBar>(10, 10, 200, 17, "Bar");
     Bar->SetParams(50, 0, 100);

@@ -99,6 +99,18 @@ TEST_F(ScreenTest, WindowDCsAreClippedByWindowsAboveAndByParents) {
     EXPECT_EQ(ZynScreenPixel(170, 170), GetSysColor(COLOR_BACKGROUND));
 }
 
+TEST_F(ScreenTest, AChildPaintedBeforeItsParentShowsAfterTheParentPaints) {
+    // The parent does not clip its children, so its painting covers the child's frame and
+    // client area; the child painted first (UpdateWindow) must paint again after it.
+    HWND Parent = Make("ZynFace", WS_POPUP | WS_VISIBLE, 50, 50, 200, 150);
+    HWND Child = Make("ZynRed", WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 20, 100, 60, Parent);
+    UpdateWindow(Child);
+    ZynPumpMessages();
+    EXPECT_EQ(ZynScreenPixel(70 + 10, 70 + 10), GetSysColor(COLOR_HIGHLIGHT));  // client
+    EXPECT_EQ(ZynScreenPixel(70, 70), GetSysColor(COLOR_WINDOWFRAME));          // border
+    EXPECT_EQ(ZynScreenPixel(60, 60), GetSysColor(COLOR_BTNFACE));              // the parent
+}
+
 TEST_F(ScreenTest, FocusRectangleOnTheScreenTwiceLeavesItAsItWas) {
     Make("ZynRed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, "Focus");
     ZynPumpMessages();

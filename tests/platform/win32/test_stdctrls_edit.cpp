@@ -118,12 +118,83 @@ TEST_F(EditTest, MultiLineEditKeepsLines) {
     *reinterpret_cast<WORD*>(Line) = sizeof Line;
     EXPECT_EQ(SendMessage(E, EM_GETLINE, 1, reinterpret_cast<LPARAM>(Line)), 11);
     EXPECT_EQ(String(Line, 11), "second line");
+    // A position beyond the int range is taken as before the text, not read out of bounds.
+    EXPECT_EQ(SendMessage(E, EM_LINEFROMCHAR, 0x80000000u, 0), 0);
+    EXPECT_EQ(SendMessage(E, EM_LINELENGTH, 0x80000000u, 0), 5);
     Key(VK_UP);
     Key(VK_HOME);
     Key(VK_BACK);  // joins the first two lines
     EXPECT_EQ(Text(E), "firstsecond line\r\nx");
     // Ink on the second row only after the line break.
     EXPECT_GT(CountInk(E, RECT{0, 14, 100, 26}), 5);
+}
+
+// The rows of a multi-line edit as its line messages give them.
+std::vector<String> Rows(HWND E) {
+    std::vector<String> Out;
+    const int N = static_cast<int>(SendMessage(E, EM_GETLINECOUNT, 0, 0));
+    for (int I = 0; I < N; ++I) {
+        char Line[256] = {};
+        *reinterpret_cast<WORD*>(Line) = sizeof Line;
+        const auto Got =
+            SendMessage(E, EM_GETLINE, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(Line));
+        const auto Index = SendMessage(E, EM_LINEINDEX, static_cast<WPARAM>(I), 0);
+        EXPECT_EQ(SendMessage(E, EM_LINELENGTH, static_cast<WPARAM>(Index), 0), Got) << I;
+        EXPECT_EQ(SendMessage(E, EM_LINEFROMCHAR, static_cast<WPARAM>(Index), 0), I);
+        Out.emplace_back(Line, static_cast<size_t>(Got));
+    }
+    return Out;
+}
+
+TEST_F(EditTest, MultiLineEditWrapsLongLinesWithoutChangingTheText) {
+    const String Words = "the quick brown fox jumps over the lazy dog";
+    HWND E = Make("EDIT", ES_MULTILINE | ES_WANTRETURN, RECT{10, 10, 110, 130}, "", 1);
+    SetFocus(E);
+    Type(Words + "\rend");
+    EXPECT_EQ(Text(E), Words + "\r\nend");
+    // The long line shows as rows broken after spaces; the line break still ends a row.
+    const auto All = Rows(E);
+    ASSERT_GE(All.size(), 4u);
+    String Joined;
+    for (size_t I = 0; I + 1 < All.size(); ++I) {
+        if (I + 2 < All.size()) {
+            EXPECT_EQ(All[I].back(), ' ') << All[I];
+        }
+        Joined += All[I];
+    }
+    EXPECT_EQ(Joined, Words);
+    EXPECT_EQ(All.back(), "end");
+    // Each row is painted on a row of its own.
+    const auto Second = SendMessage(E, EM_LINEINDEX, 1, 0);
+    const int H = HIWORD(SendMessage(E, EM_POSFROMCHAR, static_cast<WPARAM>(Second), 0));
+    ASSERT_GT(H, 8);
+    for (int I = 0; I < static_cast<int>(All.size()); ++I)
+        EXPECT_GT(CountInk(E, RECT{0, I * H, 100, (I + 1) * H}), 5) << I;
+    EXPECT_EQ(CountInk(E, RECT{0, static_cast<int>(All.size()) * H, 100, 120}), 0);
+
+    // The caret keys and the mouse go by rows.
+    Key(VK_HOME, ZYN_CTRL);
+    Key(VK_DOWN);
+    EXPECT_EQ(Sel(E), std::make_pair(static_cast<int>(Second), static_cast<int>(Second)));
+    Key(VK_UP);
+    Key(VK_END);  // stays on the first row, before the space it wrapped at
+    EXPECT_EQ(Sel(E).second, static_cast<int>(Second) - 1);
+    Click(E, 2, H + H / 2);
+    ZynPumpMessages();
+    EXPECT_EQ(Sel(E).second, static_cast<int>(Second));
+    EXPECT_EQ(Text(E), Words + "\r\nend");
+
+    // A word wider than the edit breaks inside; with ES_AUTOHSCROLL nothing wraps.
+    HWND Long = Make("EDIT", ES_MULTILINE, RECT{10, 140, 60, 200}, "", 2);
+    SetWindowText(Long, "abcdefghijklmnopqrstuvwxyz");
+    const auto Pieces = Rows(Long);
+    ASSERT_GE(Pieces.size(), 2u);
+    String Whole;
+    for (const String& P : Pieces) Whole += P;
+    EXPECT_EQ(Whole, "abcdefghijklmnopqrstuvwxyz");
+    HWND Scrolled = Make("EDIT", ES_MULTILINE | ES_AUTOHSCROLL, RECT{10, 210, 110, 260}, "", 3);
+    SetWindowText(Scrolled, Words.c_str());
+    EXPECT_EQ(SendMessage(Scrolled, EM_GETLINECOUNT, 0, 0), 1);
 }
 
 TEST(Clipboard, OpensOnceAndKeepsTextByFormat) {
