@@ -291,6 +291,8 @@ char* EncodeLine(TFamily Family, const unsigned char* In, size_t Count, size_t R
 }
 
 bool IsEndLine(TFamily Family, std::string_view Line) {
+    // Data lines almost never start like an end line: decide those at the first character.
+    if (Line.empty() || (Line[0] != 'e' && Line[0] != '=')) return false;
     const size_t Last = Line.find_last_not_of(" \t");
     if (Last == std::string_view::npos) return false;
     Line = Line.substr(0, Last + 1);
