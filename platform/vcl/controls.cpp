@@ -786,6 +786,10 @@ void TWinControl::Dispatch(TMessage& Message) {
         case WM_MEASUREITEM:
         case WM_HSCROLL:
         case WM_VSCROLL:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
             if (ReflectNotification(Message)) return;
             break;
         case WM_NCDESTROY:
