@@ -110,6 +110,7 @@ void TStatusPanels::Update(TCollectionItem*) {
 
 TStatusBar::TStatusBar(TComponent* AOwner)
     : TCustomControl(AOwner), FPanels(std::make_unique<TStatusPanels>(this)) {
+    FAlign = alBottom;
     FWidth = 200;
     FHeight = 19;
 }

@@ -71,6 +71,7 @@ public:
 
 protected:
     void Paint() override;
+    TAlign DefaultAlign() const override { return alBottom; }
 
 private:
     void PaintGrip();

@@ -36,11 +36,16 @@ TEST_F(ComCtrlsTest, StatusBarPaintsItsPanelsOrTheSimpleText) {
     EXPECT_GT(InkIn(Bar, Bar->PanelRect(0)), 10);
     EXPECT_EQ(InkIn(Bar, Bar->PanelRect(1)), 0);
     EXPECT_GT(InkIn(Bar, Rect(Bar->PanelRect(2).left, 2, 380, 19)), 10);
-    EXPECT_EQ(Bar->PanelRect(2).right, 400);                      // the last panel takes the rest
+    // A status bar sits along the bottom of its form.
+    const int W = Form->GetClientWidth();
+    EXPECT_EQ(Bar->GetLeft(), 0);
+    EXPECT_EQ(Bar->GetWidth(), W);
+    EXPECT_EQ(Bar->GetTop() + Bar->GetHeight(), Form->GetClientHeight());
+    EXPECT_EQ(Bar->PanelRect(2).right, W);                        // the last panel takes the rest
     EXPECT_EQ(PixelAt(Bar, 0, 2), GetSysColor(COLOR_BTNSHADOW));  // lowered
-    EXPECT_EQ(PixelAt(Bar, 102, 2), GetSysColor(COLOR_BTNHIGHLIGHT));   // raised
-    EXPECT_EQ(PixelAt(Bar, 399, 17), GetSysColor(COLOR_BTNHIGHLIGHT));  // the size grip
-    EXPECT_EQ(PixelAt(Bar, 398, 17), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(PixelAt(Bar, 102, 2), GetSysColor(COLOR_BTNHIGHLIGHT));     // raised
+    EXPECT_EQ(PixelAt(Bar, W - 1, 17), GetSysColor(COLOR_BTNHIGHLIGHT));  // the size grip
+    EXPECT_EQ(PixelAt(Bar, W - 2, 17), GetSysColor(COLOR_BTNSHADOW));
     Bar->SetSimpleText("Working");
     Bar->SetSimplePanel(true);
     Repaint();
