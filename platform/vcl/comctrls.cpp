@@ -403,6 +403,17 @@ void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     }
 }
 
+// Ctrl+Tab (Ctrl+Shift+Tab) turns the pages from any control inside them.
+void TPageControl::Dispatch(TMessage& Message) {
+    if (Message.Msg == CM_DIALOGKEY) {
+        const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
+        Message.Result = Message.WParam == VK_TAB && Ctrl && GetPageCount() > 0;
+        if (Message.Result) SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+        return;
+    }
+    TCustomControl::Dispatch(Message);
+}
+
 void TPageControl::KeyDown(Word& Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
     if (Key == VK_TAB && Shift.Contains(ssCtrl)) {

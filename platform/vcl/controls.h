@@ -19,6 +19,9 @@ inline constexpr UINT CM_BASE = 0xB000;
 inline constexpr UINT CM_ACTIVATE = CM_BASE + 0;
 inline constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
 inline constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 3;
+// A dialog key (WParam) offered to the focused control's ancestors, innermost first; a
+// non-zero result means one of them used it.
+inline constexpr UINT CM_DIALOGKEY = CM_BASE + 5;
 inline constexpr UINT CM_VISIBLECHANGED = CM_BASE + 9;
 inline constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
 inline constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 21;
