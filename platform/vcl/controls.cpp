@@ -426,6 +426,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     std::erase(FTabList, AControl);
     AControl->FParent = nullptr;
     if (FMouseControl == AControl) FMouseControl = nullptr;
+    if (FMouseInside == AControl) FMouseInside = nullptr;
     if (AControl->FAlign != alNone) Realign();
 }
 
@@ -862,8 +863,32 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
 }
 
 void TWinControl::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_MOUSEMOVE && FHandle) {
+        TrackMouseInside(POINT{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+    } else if (Message.Msg == WM_MOUSELEAVE) {
+        FLeaveTracked = false;
+        SetMouseInside(nullptr);
+    }
     if (IsControlMouseMsg(Message)) return;
     TControl::WndProc(Message);
+}
+
+// The mouse is over this window at a client point: over a graphic child there, or over the
+// control itself. The window asks for WM_MOUSELEAVE so that the last one hears it go.
+void TWinControl::TrackMouseInside(POINT Pos) {
+    TControl* Child = ControlAtPos(Pos);
+    SetMouseInside(Child && !dynamic_cast<TWinControl*>(Child) ? Child : this);
+    if (FLeaveTracked) return;
+    TRACKMOUSEEVENT T{sizeof(TRACKMOUSEEVENT), TME_LEAVE, FHandle, 0};
+    FLeaveTracked = TrackMouseEvent(&T);
+}
+
+void TWinControl::SetMouseInside(TControl* Control) {
+    if (FMouseInside == Control) return;
+    TControl* Old = FMouseInside;
+    FMouseInside = Control;
+    if (Old) Old->Perform(CM_MOUSELEAVE, 0, 0);
+    if (Control) Control->Perform(CM_MOUSEENTER, 0, 0);
 }
 
 bool TWinControl::ReflectNotification(TMessage& Message) {

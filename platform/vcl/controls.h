@@ -23,6 +23,9 @@ inline constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 3;
 // non-zero result means one of them used it.
 inline constexpr UINT CM_DIALOGKEY = CM_BASE + 5;
 inline constexpr UINT CM_VISIBLECHANGED = CM_BASE + 9;
+// The mouse came over a control (a graphic one or a window's own area), and left it.
+inline constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
+inline constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
 inline constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
 inline constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 21;
 inline constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 23;
@@ -331,6 +334,8 @@ protected:
     std::vector<TWinControl*> FTabList;
     bool FTabStop = false;
     TControl* FMouseControl = nullptr;  // the graphic child that has the mouse captured
+    TControl* FMouseInside = nullptr;   // this control or the graphic child under the mouse
+    bool FLeaveTracked = false;
     int FAlignDisabled = 0;
     bool FAligning = false;
     TNotifyEvent FOnEnter;
@@ -342,6 +347,8 @@ protected:
 private:
     friend LRESULT InitWndProc(HWND, UINT, WPARAM, LPARAM);
     bool IsControlMouseMsg(TMessage& Message);
+    void TrackMouseInside(POINT Pos);
+    void SetMouseInside(TControl* Control);
     // Hands a child window's notification back to the child as CN_BASE + Msg.
     bool ReflectNotification(TMessage& Message);
 };

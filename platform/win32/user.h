@@ -762,6 +762,18 @@ inline constexpr DWORD MOUSEEVENTF_ABSOLUTE = 0x8000;
 void mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwData, uintptr_t dwExtraInfo);
 
 BOOL GetCursorPos(POINT* lpPoint);
+
+// Asks for WM_MOUSELEAVE when the cursor leaves a window of this thread (TME_LEAVE), once;
+// TME_CANCEL takes the request back. Hover tracking is not modelled.
+inline constexpr DWORD TME_LEAVE = 0x00000002;
+inline constexpr DWORD TME_CANCEL = 0x80000000;
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* lpEventTrack);
 BOOL SetCursorPos(int X, int Y);      // moves the mouse there: a WM_MOUSEMOVE follows
 BOOL ClipCursor(const RECT* lpRect);  // nullptr frees the cursor again
 BOOL GetClipCursor(RECT* lpRect);

@@ -172,3 +172,35 @@ TEST_F(InputTest, TheCursorStaysInsideItsClipRectangle) {
     EXPECT_EQ(P.x, 0);
     EXPECT_EQ(P.y, 25);
 }
+
+TEST_F(InputTest, TrackedWindowsHearTheCursorLeaveOnce) {
+    TTestWindow Parent(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, RECT{100, 100, 400, 300});
+    TTestWindow Child(WS_CHILD | WS_VISIBLE, Parent.Handle, RECT{20, 20, 120, 70});
+    TRACKMOUSEEVENT T{sizeof T, TME_LEAVE, Parent.Handle, 0};
+    ZynMouseMoveTo(ZynClientToScreen(Parent.Handle, 200, 150));
+    ZynPumpMessages();
+    ASSERT_TRUE(TrackMouseEvent(&T));
+    ZynMouseMoveTo(ZynClientToScreen(Parent.Handle, 210, 150));  // still over it
+    ZynPumpMessages();
+    EXPECT_EQ(Parent.Count(WM_MOUSELEAVE), 0);
+    ZynMouseMoveTo(ZynClientToScreen(Child.Handle, 5, 5));  // a child window is elsewhere
+    ZynMouseMoveTo(POINT{700, 700});
+    ZynPumpMessages();
+    EXPECT_EQ(Parent.Count(WM_MOUSELEAVE), 1);  // once per request
+
+    ASSERT_TRUE(TrackMouseEvent(&T));  // asked while not over it: at once
+    ZynPumpMessages();
+    EXPECT_EQ(Parent.Count(WM_MOUSELEAVE), 2);
+    ZynMouseMoveTo(ZynClientToScreen(Parent.Handle, 200, 150));
+    ZynPumpMessages();
+    ASSERT_TRUE(TrackMouseEvent(&T));
+    T.dwFlags = TME_LEAVE | TME_CANCEL;  // taken back
+    ASSERT_TRUE(TrackMouseEvent(&T));
+    ZynMouseMoveTo(POINT{700, 700});
+    ZynPumpMessages();
+    EXPECT_EQ(Parent.Count(WM_MOUSELEAVE), 2);
+
+    T.cbSize = 4;
+    EXPECT_FALSE(TrackMouseEvent(&T));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
