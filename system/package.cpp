@@ -6,6 +6,8 @@
 #include "system/zyntcmdpipe.h"
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntformbackground.h"
+#include "system/zynthotspotmanager.h"
+#include "system/zyntmousecontroller.h"
 #include "system/zyntmsgboxes.h"
 #include "system/zyntmsgboxholder.h"
 #include "system/zyntmsgdlgholder.h"
@@ -26,7 +28,8 @@ const bool Registered = (RegisterClasses<
     TZYNMsgBoxHolder, TZYNMessagesEx, TZYNMessageEx, TZYNButtonClass, TZYNBaseButtonClass,
     TZYNMsgButtonClass, TZYNHelpButtonClass, TZYNCheckButtonClass,
     TZYNMsgDlgHolder, TZYNMsgDlgs, TZYNMsgDlg, TZYNBaseDlgButtonClass, TZYNMsgDlgButtonClass,
-    TZYNDlgHelpButtonClass, TZYNDlgEditClass>(), true);
+    TZYNDlgHelpButtonClass, TZYNDlgEditClass,
+    TZYNMouseController, TZYNHotSpotManager, TZYNHotSpots, TZYNHotSpot>(), true);
 
 }  // namespace
 

@@ -96,6 +96,8 @@ public:
     void SetClientHeight(Integer Value);
     virtual POINT ClientToScreen(POINT Point) const;
     virtual POINT ScreenToClient(POINT Point) const;
+    // The top left of the client area on the screen.
+    POINT GetClientOrigin() const { return ClientToScreen(POINT{0, 0}); }
 
     TAlign GetAlign() const { return FAlign; }
     void SetAlign(TAlign Value);
