@@ -6,6 +6,7 @@
 #include "system/zyntcmdpipe.h"
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntformbackground.h"
+#include "system/zyntformexplode.h"
 #include "system/zynthotspotmanager.h"
 #include "system/zyntmousecontroller.h"
 #include "system/zyntmsgboxes.h"
@@ -29,7 +30,7 @@ const bool Registered = (RegisterClasses<
     TZYNMsgButtonClass, TZYNHelpButtonClass, TZYNCheckButtonClass,
     TZYNMsgDlgHolder, TZYNMsgDlgs, TZYNMsgDlg, TZYNBaseDlgButtonClass, TZYNMsgDlgButtonClass,
     TZYNDlgHelpButtonClass, TZYNDlgEditClass,
-    TZYNMouseController, TZYNHotSpotManager, TZYNHotSpots, TZYNHotSpot>(), true);
+    TZYNMouseController, TZYNHotSpotManager, TZYNHotSpots, TZYNHotSpot, TZYNFormExplode>(), true);
 
 }  // namespace
 
