@@ -124,6 +124,12 @@ void TZYNHotSpot::Assign(TPersistent* Source) {
 TZYNHotSpots::TZYNHotSpots(TZYNHotSpotManager* AOwner)
     : TZYNCollection(AOwner, ItemClass<TZYNHotSpot>()) {}
 
+void TZYNHotSpots::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+    TZYNCollection::Notify(Item, Action);
+    if (Action != cnExtracting) return;
+    if (auto* M = dynamic_cast<TZYNHotSpotManager*>(GetOwner())) M->SpotRemoved(Item->GetIndex());
+}
+
 // ---------------------------------------------------------------------------------------------
 // TZYNHotSpotManager
 
@@ -210,33 +216,37 @@ void TZYNHotSpotManager::FireExit(TZYNHotSpot* Spot) {
     if (FOnExit) FOnExit(this, Spot);
 }
 
-// Every active spot in index order: the ones the point is in become current (the last one
-// wins where spots overlap), the current one it left fires its exit.
+// The spot under the point is the active one with the highest index that contains it; one
+// move makes at most one transition (the current spot's exit, then the new one's enter), so
+// overlapping spots do not fire a pair for each spot they share.
 void TZYNHotSpotManager::MouseMoved(POINT P) {
     if (FBeforeSpotCalc) FBeforeSpotCalc(this);
-    for (Integer I = 0; I < FHotSpots->GetCount(); ++I) {
-        TZYNHotSpot* Spot = FHotSpots->GetZYNHotSpot(I);
-        if (!Spot->FActive) continue;
-        if (Spot->Contains(P)) {
-            const Integer Was = FCurrent;
-            if (Was >= 0 && Was != I && Was < FHotSpots->GetCount())
-                FireExit(FHotSpots->GetZYNHotSpot(Was));
-            FPrevious = Was;
-            FCurrent = I;
-            if (Was == I) {
-                if (Spot->FOnMouseOver) Spot->FOnMouseOver(this, Spot);
-                if (FOnMouseOver) FOnMouseOver(this, Spot);
-            } else {
-                FireEnter(Spot);
-            }
-        } else if (FCurrent == I) {
-            FPrevious = I;
-            FCurrent = -1;
-            FireExit(Spot);
-        }
+    Integer Target = -1;
+    for (Integer I = FHotSpots->GetCount() - 1; I >= 0 && Target < 0; --I)
+        if (TZYNHotSpot* S = FHotSpots->GetZYNHotSpot(I); S->FActive && S->Contains(P)) Target = I;
+    if (Target >= 0 && Target == FCurrent) {
+        TZYNHotSpot* Spot = FHotSpots->GetZYNHotSpot(Target);
+        if (Spot->FOnMouseOver) Spot->FOnMouseOver(this, Spot);
+        if (FOnMouseOver) FOnMouseOver(this, Spot);
+    } else if (Target != FCurrent) {
+        const Integer Was = FCurrent;
+        FPrevious = Was;
+        FCurrent = Target;
+        if (Was >= 0) FireExit(FHotSpots->GetZYNHotSpot(Was));
+        if (Target >= 0) FireEnter(FHotSpots->GetZYNHotSpot(Target));
     }
     if (FCurrent == -1 && FOverNoHotSpots) FOverNoHotSpots(this);
     if (FAfterSpotCalc) FAfterSpotCalc(this);
+}
+
+// A spot leaving the list: the current and previous indexes keep naming the same spots.
+void TZYNHotSpotManager::SpotRemoved(Integer Index) {
+    for (Integer* I : {&FCurrent, &FPrevious}) {
+        if (*I == Index)
+            *I = -1;
+        else if (*I > Index)
+            --*I;
+    }
 }
 
 void TZYNHotSpotManager::Clicked(bool Right) {

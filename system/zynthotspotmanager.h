@@ -74,6 +74,9 @@ public:
     TZYNHotSpot* GetZYNHotSpot(Integer Index) const {
         return static_cast<TZYNHotSpot*>(GetItem(Index));
     }
+
+protected:
+    void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
 };
 
 class TZYNHotSpotManager : public TZYNSystemComponent {
@@ -116,9 +119,11 @@ protected:
 
 private:
     friend class TZYNHotSpot;
+    friend class TZYNHotSpots;
     void Hook();
     void Hooked(TMessage& Msg, bool& Handled);
     void MouseMoved(POINT P);
+    void SpotRemoved(Integer Index);
     void Clicked(bool Right);
     void FireEnter(TZYNHotSpot* Spot);
     void FireExit(TZYNHotSpot* Spot);

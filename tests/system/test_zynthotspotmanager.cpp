@@ -82,6 +82,38 @@ TEST_F(HotSpotTest, MovesBetweenSpotsFireExitEnterAndOver) {
     EXPECT_EQ(Manager->GetPreviousSpot(), 1);
 }
 
+TEST_F(HotSpotTest, OverlappingSpotsMakeOneTransitionPerMoveAndDeletionKeepsIndexes) {
+    Spot("Big", TRect{10, 10, 200, 100});
+    Spot("Small", TRect{50, 20, 100, 80});  // inside Big, and above it by its index
+    Spot("Far", TRect{300, 10, 350, 100});
+    Watch();
+    const struct {
+        int X, Y;
+        std::vector<String> Events;
+    } Moves[] = {
+        {20, 50, {"enter Big"}},
+        {60, 50, {"exit Big", "enter Small"}},
+        {70, 50, {"over Small"}},  // both contain it: Small stays, nothing else fires
+        {150, 50, {"exit Small", "enter Big"}},
+        {250, 50, {"exit Big", "none"}},
+        {320, 50, {"enter Far"}},
+    };
+    for (const auto& M : Moves) {
+        Trace.clear();
+        MoveTo(M.X, M.Y);
+        EXPECT_EQ(Trace, M.Events) << M.X << ", " << M.Y;
+    }
+    EXPECT_EQ(Manager->GetCurrentSpot(), 2);
+    EXPECT_EQ(Manager->GetPreviousSpot(), -1);
+    EXPECT_TRUE(Manager->GetHotSpots()->Delete(0));  // Far is index 1 now
+    EXPECT_EQ(Manager->GetCurrentSpot(), 1);
+    Trace.clear();
+    MoveTo(330, 50);
+    EXPECT_EQ(Trace, (std::vector<String>{"over Far"}));
+    Manager->GetHotSpots()->Clear();
+    EXPECT_EQ(Manager->GetCurrentSpot(), -1);
+}
+
 TEST_F(HotSpotTest, ClicksOnASpotAreTakenAndOthersReachTheForm) {
     TZYNHotSpot* A = Spot("A", TRect{10, 10, 100, 100});
     int Own = 0;
