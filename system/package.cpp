@@ -4,6 +4,7 @@
 #include "platform/classes/formfile.h"
 #include "platform/win32/resources.h"
 #include "system/zyntcmdpipe.h"
+#include "system/zyntcontrolmanager.h"
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntformbackground.h"
 #include "system/zyntformexplode.h"
@@ -30,7 +31,9 @@ const bool Registered = (RegisterClasses<
     TZYNMsgButtonClass, TZYNHelpButtonClass, TZYNCheckButtonClass,
     TZYNMsgDlgHolder, TZYNMsgDlgs, TZYNMsgDlg, TZYNBaseDlgButtonClass, TZYNMsgDlgButtonClass,
     TZYNDlgHelpButtonClass, TZYNDlgEditClass,
-    TZYNMouseController, TZYNHotSpotManager, TZYNHotSpots, TZYNHotSpot, TZYNFormExplode>(), true);
+    TZYNMouseController, TZYNHotSpotManager, TZYNHotSpots, TZYNHotSpot, TZYNFormExplode,
+    TZYNControlManager, TZYNManagedControls, TZYNManagedControl, TZYNControlConstraints,
+    TZYNSysControlStore>(), true);
 
 }  // namespace
 
