@@ -8,13 +8,7 @@
 #include "system/zynthookclass.h"
 #include "system/zyntstoredata.h"
 
-ZYN_PROPERTIES(TZYNControlConstraints, TPersistent) {
-    using C = TZYNControlConstraints;
-    P.Add("MinWidth", &C::GetMinWidth, &C::SetMinWidth).Default(0);
-    P.Add("MinHeight", &C::GetMinHeight, &C::SetMinHeight).Default(0);
-    P.Add("MaxWidth", &C::GetMaxWidth, &C::SetMaxWidth).Default(0);
-    P.Add("MaxHeight", &C::GetMaxHeight, &C::SetMaxHeight).Default(0);
-}
+ZYN_PROPERTIES(TZYNControlConstraints, TZYNSizeLimits) {}
 
 ZYN_PROPERTIES(TZYNSysControlStore, TPersistent) {
     using C = TZYNSysControlStore;
@@ -80,22 +74,6 @@ DWORD Turn(DWORD Styles, DWORD Bit, bool On) {
 
 // ---------------------------------------------------------------------------------------------
 // Constraints and store settings
-
-void TZYNControlConstraints::Set(Integer& Field, Integer Value) {
-    if (Field == Value) return;
-    Field = Value;
-    Changed();
-}
-
-void TZYNControlConstraints::Assign(TPersistent* Source) {
-    auto* S = dynamic_cast<TZYNControlConstraints*>(Source);
-    if (!S) return TGraphicsObject::Assign(Source);
-    FMinWidth = S->FMinWidth;
-    FMinHeight = S->FMinHeight;
-    FMaxWidth = S->FMaxWidth;
-    FMaxHeight = S->FMaxHeight;
-    Changed();
-}
 
 void TZYNSysControlStore::Switch(bool& Field, bool Value) {
     const bool On = Value && !Field;
@@ -357,10 +335,7 @@ void TZYNManagedControl::MinMax(MINMAXINFO* Info) {
     Integer MinW = FConstraints->GetMinWidth(), MaxW = FConstraints->GetMaxWidth();
     Integer MinH = FConstraints->GetMinHeight(), MaxH = FConstraints->GetMaxHeight();
     if (FOnGetConstraints) FOnGetConstraints(this, MinW, MaxW, MinH, MaxH);
-    if (MinW > 0) Info->ptMinTrackSize.x = MinW;
-    if (MaxW > 0) Info->ptMaxTrackSize.x = MaxW;
-    if (MinH > 0) Info->ptMinTrackSize.y = MinH;
-    if (MaxH > 0) Info->ptMaxTrackSize.y = MaxH;
+    ZYNApplySizeLimits(Info, MinW, MaxW, MinH, MaxH);
 }
 
 // Every name arrives exactly as dropped, whatever its length, and the count is the list's;
@@ -368,16 +343,11 @@ void TZYNManagedControl::MinMax(MINMAXINFO* Info) {
 void TZYNManagedControl::DropFiles(WPARAM Drop) {
     auto* H = reinterpret_cast<HDROP>(Drop);
     TStringList Files;
-    const UINT Count = DragQueryFile(H, 0xFFFFFFFF, nullptr, 0);
+    for (const String& Name : ZynDragFiles(H)) Files.Add(Name);
     POINT At{0, 0};
-    if (Count > 0) DragQueryPoint(H, &At);
-    for (UINT I = 0; I < Count; ++I) {
-        String Name(DragQueryFile(H, I, nullptr, 0), '\0');
-        DragQueryFile(H, I, Name.data(), static_cast<UINT>(Name.size() + 1));
-        Files.Add(Name);
-    }
+    DragQueryPoint(H, &At);
     DragFinish(H);
-    if (Count == 0) return;
+    if (Files.GetCount() == 0) return;
     if (FOnDropFiles) FOnDropFiles(FControl, At.x, At.y, &Files, Files.GetCount());
     if (FOnEachDroppedFile)
         for (Integer I = 0; I < Files.GetCount(); ++I) FOnEachDroppedFile(FControl, Files.Get(I));

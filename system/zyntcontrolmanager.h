@@ -10,6 +10,7 @@
 #include "platform/classes/stringlist.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/graphics.h"
+#include "system/zynsizelimits.h"
 #include "system/zynsystemclass.h"
 
 class TZYNHookClass;
@@ -38,23 +39,9 @@ ZYN_EVENT_TYPE(TZYNControlMessage);
 ZYN_EVENT_TYPE(TZYNControlDisplayChange);
 ZYN_EVENT_TYPE(TZYNOnControlDropFile);
 
-// Size limits in pixels; 0 is no limit. A change fires OnChange.
-class TZYNControlConstraints : public TGraphicsObject {
+// The size limits of a managed control.
+class TZYNControlConstraints : public TZYNSizeLimits {
     ZYN_PUBLISHED
-public:
-    Integer GetMinWidth() const { return FMinWidth; }
-    void SetMinWidth(Integer Value) { Set(FMinWidth, Value); }
-    Integer GetMinHeight() const { return FMinHeight; }
-    void SetMinHeight(Integer Value) { Set(FMinHeight, Value); }
-    Integer GetMaxWidth() const { return FMaxWidth; }
-    void SetMaxWidth(Integer Value) { Set(FMaxWidth, Value); }
-    Integer GetMaxHeight() const { return FMaxHeight; }
-    void SetMaxHeight(Integer Value) { Set(FMaxHeight, Value); }
-    void Assign(TPersistent* Source) override;
-
-private:
-    void Set(Integer& Field, Integer Value);
-    Integer FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
 };
 
 // What of a control the manager's data store keeps; switching a flag on saves at once.

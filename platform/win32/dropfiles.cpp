@@ -64,6 +64,12 @@ void DragFinish(HDROP hDrop) {
     Drops().Live.erase(reinterpret_cast<uintptr_t>(hDrop));
 }
 
+std::vector<String> ZynDragFiles(HDROP hDrop) {
+    std::lock_guard<std::mutex> G(Drops().Lock);
+    auto It = Drops().Live.find(reinterpret_cast<uintptr_t>(hDrop));
+    return It == Drops().Live.end() ? std::vector<String>() : It->second.Files;
+}
+
 BOOL ZynDropFiles(POINT ScreenPoint, const std::vector<String>& Files) {
     HWND Target = WindowFromPoint(ScreenPoint);
     while (Target && !(GetWindowLong(Target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))

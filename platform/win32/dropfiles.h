@@ -22,6 +22,8 @@ UINT DragQueryFile(HDROP hDrop, UINT iFile, char* lpszFile, UINT cch);
 BOOL DragQueryPoint(HDROP hDrop, POINT* lppt);
 // Releases the drop object.
 void DragFinish(HDROP hDrop);
+// Every name of the drop object, whole and in order.
+std::vector<String> ZynDragFiles(HDROP hDrop);
 
 // The control surface: drops Files at a screen point on the window there or the nearest of its
 // ancestors that accepts files, posting WM_DROPFILES to it; FALSE when none accepts them.

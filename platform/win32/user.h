@@ -228,7 +228,11 @@ inline constexpr WPARAM SC_CLOSE = 0xF060;
 inline constexpr WPARAM SC_KEYMENU = 0xF100;
 inline constexpr WPARAM SC_RESTORE = 0xF120;
 inline constexpr WPARAM SC_TASKLIST = 0xF130;
+inline constexpr WPARAM SC_SCREENSAVE = 0xF140;
+inline constexpr WPARAM SC_HOTKEY = 0xF150;
 inline constexpr WPARAM SC_DEFAULT = 0xF160;
+inline constexpr WPARAM SC_MONITORPOWER = 0xF170;
+inline constexpr WPARAM SC_CONTEXTHELP = 0xF180;
 inline constexpr WPARAM SC_ICON = SC_MINIMIZE;
 inline constexpr WPARAM SC_ZOOM = SC_MAXIMIZE;
 
