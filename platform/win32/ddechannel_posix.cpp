@@ -28,7 +28,11 @@ namespace {
 
 constexpr uint32_t MaxFrame = 1u << 20;
 
-std::function<void()> IdleHook;
+// Set from other units' start-up: constructed on first use, whatever the order of start-up.
+std::function<void()>& IdleHook() {
+    static std::function<void()> Hook;
+    return Hook;
+}
 
 String DdeFolder() { return ZynSessionPath() + "/dde"; }
 
@@ -78,7 +82,7 @@ bool SendFrame(int Fd, char Kind, const String& Body) {
 
 // Waits for the one-byte answer; 0 on time-out, -1 when the conversation broke.
 int ReadAnswer(int Fd, DWORD TimeoutMs, const std::function<void()>& Given) {
-    const std::function<void()>& WhileWaiting = Given ? Given : IdleHook;
+    const std::function<void()>& WhileWaiting = Given ? Given : IdleHook();
     using Clock = std::chrono::steady_clock;
     const auto Deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
     for (;;) {
@@ -317,7 +321,7 @@ TZynDdeResult ZynDdeExecute(const String& Service, const String& Topic, const St
     return Conversation->Execute(Macro, TimeoutMs, WhileWaiting);
 }
 
-void ZynSetDdeIdleHook(std::function<void()> Hook) { IdleHook = std::move(Hook); }
+void ZynSetDdeIdleHook(std::function<void()> Hook) { IdleHook() = std::move(Hook); }
 
 String ZynDdeResultText(TZynDdeResult Result) {
     switch (Result) {
