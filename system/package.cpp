@@ -3,6 +3,7 @@
 // the application registering anything.
 #include "platform/classes/formfile.h"
 #include "platform/win32/resources.h"
+#include "system/zyntappmanager.h"
 #include "system/zyntcmdpipe.h"
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntformbackground.h"
@@ -26,7 +27,8 @@ const bool Registered = (RegisterClasses<
     TZYNMsgBoxHolder, TZYNMessagesEx, TZYNMessageEx, TZYNButtonClass, TZYNBaseButtonClass,
     TZYNMsgButtonClass, TZYNHelpButtonClass, TZYNCheckButtonClass,
     TZYNMsgDlgHolder, TZYNMsgDlgs, TZYNMsgDlg, TZYNBaseDlgButtonClass, TZYNMsgDlgButtonClass,
-    TZYNDlgHelpButtonClass, TZYNDlgEditClass>(), true);
+    TZYNDlgHelpButtonClass, TZYNDlgEditClass,
+    TZYNAppManager, TZYNInstance, TZYNTrayIcon, TZYNAutoStart, TZYNAssociations>(), true);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/vcl/datamodule.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/graphics.h"
 #include "platform/win32/help.h"
 #include "platform/win32/process.h"
 
@@ -41,7 +42,8 @@ WNDPROC AppInstance = nullptr;
 
 }  // namespace
 
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+TApplication::TApplication(TComponent* AOwner)
+    : TComponent(AOwner), FIcon(std::make_unique<TIcon>()) {
     WNDCLASS C{};
     C.lpfnWndProc = WndProcOf(DefWindowProc);
     C.lpszClassName = AppWindowClass;
@@ -74,6 +76,8 @@ TApplication::~TApplication() {
     if (AppInstance) FreeObjectInstance(AppInstance);
     AppInstance = nullptr;
 }
+
+void TApplication::SetIcon(TIcon* Value) { FIcon->Assign(Value); }
 
 String TApplication::GetTitle() const {
     char Buffer[1024];

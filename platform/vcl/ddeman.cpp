@@ -56,6 +56,11 @@ void TDdeServerConv::SetName(const String& NewName) {
     if (!GetComponentState().Contains(csLoading)) Serve();
 }
 
+void TDdeServerConv::SetTopic(const String& Value) {
+    FTopic = Value;
+    if (!GetComponentState().Contains(csLoading)) Serve();
+}
+
 void TDdeServerConv::Loaded() {
     TComponent::Loaded();
     Serve();
@@ -63,10 +68,10 @@ void TDdeServerConv::Loaded() {
 
 void TDdeServerConv::Serve() {
     StopServing();
-    if (GetComponentState().Contains(csDesigning) || GetName().empty()) return;
     FServeError.clear();
+    if (GetComponentState().Contains(csDesigning) || GetTopic().empty()) return;
     std::shared_ptr<TZynDdeServer> Server =
-        TZynDdeServer::Create(DdeServiceName(), GetName(), FServeError);
+        TZynDdeServer::Create(DdeServiceName(), GetTopic(), FServeError);
     if (!Server) return;
     FServer = Server;
     FThread = new TDdeServerThread(this, std::move(Server));

@@ -2,7 +2,9 @@
 //
 // TDdeServerConv serves one topic (its Name) of this application's service (the program's
 // file name up to its first '.'): a client's macro arrives as lines in OnExecuteMacro, in the
-// GUI thread. Renaming the component at run time serves the new topic instead.
+// GUI thread. Renaming the component at run time serves the new topic instead. A component
+// name must be an identifier; a topic of any text is set with SetTopic, which then takes the
+// name's place.
 //
 //   auto* Conv = new TDdeServerConv(Form);
 //   Conv->SetName("Documents");
@@ -28,6 +30,9 @@ public:
 
     // Serves the new name as the topic (at run time).
     void SetName(const String& NewName) override;
+    // The topic served: the one SetTopic gave, else the name.
+    String GetTopic() const { return FTopic.empty() ? GetName() : FTopic; }
+    void SetTopic(const String& Value);
     // Whether the conversation is registered with the session (false in the designer, with an
     // empty name, or when another process serves the same service and topic).
     bool GetServing() const { return FServer != nullptr; }
@@ -54,6 +59,7 @@ private:
     std::shared_ptr<TZynDdeServer> FServer;
     TDdeServerThread* FThread = nullptr;
     String FServeError;
+    String FTopic;
     TMacroEvent FOnExecuteMacro;
     TNotifyEvent FOnOpen;
     TNotifyEvent FOnClose;

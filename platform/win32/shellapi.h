@@ -18,7 +18,6 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/user.h"
 
-
 // Size tag of the one version of SHELLEXECUTEINFOA this model knows.
 inline constexpr DWORD SHELLEXECUTEINFOA_SIZE = 60;
 
