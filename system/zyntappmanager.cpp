@@ -110,6 +110,7 @@ TZYNAppManager::TZYNAppManager(TComponent* AOwner)
     FIcon->Assign(Application->GetIcon());
     FIcon->SetOnChange([this](TObject* Sender) { IconChange(Sender); });
     FTrayIcon = std::make_unique<TZYNTrayIcon>(this);
+    FUtilityWindow = FTrayIcon->GetUtilityWindow();
     FAutoStart = std::make_unique<TZYNAutoStart>(this);
     FInstances = std::make_unique<TZYNInstance>(this);
     FAssociations = std::make_unique<TZYNAssociations>(this);
@@ -119,13 +120,14 @@ TZYNAppManager::TZYNAppManager(TComponent* AOwner)
         FHook->SetAfterMessage(
             [this](TMessage& Msg, bool& Handled) { AfterHooked(Msg, Handled); });
     }
-    if (!Designing()) ++ManagerCount;
+    FCounted = !Designing();
+    if (FCounted) ++ManagerCount;
 }
 
 TZYNAppManager::~TZYNAppManager() {
     FFlashTimer.reset();
     if (HookList) HookList->Remove(this);
-    if (!Designing()) --ManagerCount;
+    if (FCounted) --ManagerCount;
     if (Application) {
         // The application must not call into a manager that is gone.
         Application->SetOnMinimize(nullptr);
@@ -440,8 +442,7 @@ void TZYNAppManager::WndProc(TMessage& Msg) {
             TrayMessage(Msg);
             return;
         default:
-            Msg.Result = DefWindowProc(FTrayIcon->GetUtilityWindow(), Msg.Msg, Msg.WParam,
-                                       Msg.LParam);
+            Msg.Result = DefWindowProc(FUtilityWindow, Msg.Msg, Msg.WParam, Msg.LParam);
     }
 }
 

@@ -402,6 +402,8 @@ private:
     TWinControl* FOwnerWindow = nullptr;
     TZYNHookClass* FHook = nullptr;
     bool FStartParamPending = true;
+    bool FCounted = false;
+    HWND FUtilityWindow = nullptr;  // the tray's, kept for the messages of its last moments
 
     TNotifyEvent FOnActivate, FOnDeactivate, FOnHint, FOnMinimize, FOnRestore, FOnIllegalAbort,
         FOnUserLogoff, FOnUserChanged, FOnAPMSuspend, FOnAPMStandBy, FOnAPMResume,

@@ -32,6 +32,12 @@ protected:
         EXPECT_EQ(ZynWindowCount(), FWindows) << "windows left:\n" << ZynDumpWindowTree();
         EXPECT_EQ(ThreadCount(), FThreads) << "threads left running";
     }
+    // The registry store folds its log back on a thread of its own for a while after a write:
+    // tests that write wait for it to end before the count.
+    static void WaitForRegistryThread(int Threads) {
+        for (int Waited = 0; Waited < 5000 && ThreadCount() > Threads; Waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     // The threads of this process, as the kernel lists them.
     static int ThreadCount() {
         const std::filesystem::directory_iterator Tasks("/proc/self/task");
