@@ -297,14 +297,18 @@ void TZYNAppManager::IconChange(TObject*) {
 // ---------------------------------------------------------------------------------------------
 // Taskbar, flashing, service
 
+// Runs on every activation and move of the main form, so it only acts on a change, and it
+// shows the application window without activating it: taking the activation from the form
+// would bring the next activation message, and the next.
 void TZYNAppManager::ShowInTask() {
     const HWND App = Application->GetHandle();
     const LONG_PTR ExStyle = GetWindowLong(App, GWL_EXSTYLE);
+    const bool Visible = IsWindowVisible(App);
     if (FOnTaskbar || Designing()) {
-        ShowWindow(App, SW_SHOW);
+        if (!Visible) ShowWindow(App, SW_SHOWNA);
         SetWindowLong(App, GWL_EXSTYLE, (ExStyle | WS_EX_APPWINDOW) & ~LONG_PTR(WS_EX_TOOLWINDOW));
     } else {
-        ShowWindow(App, SW_HIDE);
+        if (Visible) ShowWindow(App, SW_HIDE);
         SetWindowLong(App, GWL_EXSTYLE, ExStyle | WS_EX_TOOLWINDOW);
     }
 }
@@ -384,7 +388,11 @@ void TZYNAppManager::Hooked(TMessage& Msg, bool&) {
 void TZYNAppManager::AfterHooked(TMessage& Msg, bool&) {
     if (Designing() || Msg.Msg != WM_CLOSE) return;
     try {
-        if (Application->GetTerminated()) WriteIllegalAbort(0);
+        // The main form's close ends the application by posting the quit message.
+        MSG Quit{};
+        if (Application->GetTerminated() ||
+            PeekMessage(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
+            WriteIllegalAbort(0);
     } catch (...) {
         Application->HandleException(this);
     }

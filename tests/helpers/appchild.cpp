@@ -10,6 +10,13 @@
 //                                  TDdeServerConv: prints "ready", each argument ("arg:..."),
 //                                  each macro line ("macro:...") and "open"/"close" for
 //                                  conversations; the macro [quit()] ends it
+//   appchild manager OPTIONS...    a main form with a TZYNAppManager, configured by
+//                                  --max N, --action aExit|aRestore|aRestoreAndExit|aNone,
+//                                  --store (the abnormal-end flag in the registry),
+//                                  --tray always|minimized, --restore single|double,
+//                                  --assoc LIST (applied at start), --veto (refuses the end
+//                                  of the session), --minimized; prints "ready" once loaded
+//                                  and one line per event; the macro [quit()] ends it
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +27,7 @@
 #include "platform/vcl/ddeman.h"
 #include "platform/vcl/forms.h"
 #include "platform/win32/process.h"
+#include "system/zyntappmanager.h"
 
 namespace {
 
@@ -83,12 +91,81 @@ int Serve(const std::string& Topic) {
     return 0;
 }
 
+// The value after an option, or empty.
+std::string Option(int argc, char** argv, const std::string& Name) {
+    for (int I = 2; I + 1 < argc; ++I)
+        if (Name == argv[I]) return argv[I + 1];
+    return std::string();
+}
+
+bool Flag(int argc, char** argv, const std::string& Name) {
+    for (int I = 2; I < argc; ++I)
+        if (Name == argv[I]) return true;
+    return false;
+}
+
+int Manager(int argc, char** argv) {
+    TForm* Main = nullptr;
+    Application->CreateForm(Main);
+    Main->SetCaption("appchild manager");
+    auto* Store = new TZYNStoreData(Main);
+    Store->GetDataStore()->GetRegistry()->SetPath("Software\\ZynTests\\AppChild");
+    auto* M = new TZYNAppManager(Main);
+    M->SetOnNewInstance([](TObject*, Integer N) { Say("newinstance:" + std::to_string(N)); });
+    M->SetOnMaxInstance([](TObject*, Integer N) { Say("maxinstance:" + std::to_string(N)); });
+    M->SetOnIllegalAbort([](TObject*) { Say("illegalabort"); });
+    M->SetOnFileOpen([](TObject*, const String& File) { Say("fileopen:" + File); });
+    M->SetOnDDEMacro([](TObject*, const String& Command, const String& Argument) {
+        Say("macro:" + Command + " " + Argument);
+        if (Command == "quit") Application->Terminate();
+    });
+    M->SetOnRestore([](TObject*) { Say("restore"); });
+    M->SetOnMinimize([](TObject*) { Say("minimize"); });
+    M->SetOnTrayClick([](TObject*) { Say("trayclick"); });
+    M->SetOnDisplayChange([](TObject*, Integer Bits, Word W, Word H) {
+        Say("displaychange:" + std::to_string(Bits) + " " + std::to_string(W) + "x" +
+            std::to_string(H));
+    });
+    const bool Veto = Flag(argc, argv, "--veto");
+    M->SetOnEndWindows([Veto](TObject*, bool& End) {
+        End = !Veto;
+        Say(Veto ? "endwindows:veto" : "endwindows:yes");
+    });
+    if (const std::string Max = Option(argc, argv, "--max"); !Max.empty())
+        M->GetInstances()->SetMax(Byte(std::stoi(Max)));
+    if (const std::string Action = Option(argc, argv, "--action"); !Action.empty()) {
+        const TZYNIAction Actions[] = {aRestoreAndExit, aRestore, aExit, aNone};
+        const char* Names[] = {"aRestoreAndExit", "aRestore", "aExit", "aNone"};
+        for (int I = 0; I < 4; ++I)
+            if (Action == Names[I]) M->GetInstances()->SetAction(Actions[I]);
+    }
+    if (Flag(argc, argv, "--store")) M->SetParamStore(Store);
+    if (const std::string List = Option(argc, argv, "--assoc"); !List.empty()) {
+        M->GetAssociations()->SetExtensions(List);
+        M->GetAssociations()->SetApplyOnRun(true);
+    }
+    const std::string Restore = Option(argc, argv, "--restore");
+    M->GetTrayIcon()->SetAppRestore(Restore == "single"   ? OnSingleClick
+                                    : Restore == "double" ? OnDoubleClick
+                                                          : NoRestore);
+    const std::string Tray = Option(argc, argv, "--tray");
+    if (Tray == "always") M->GetTrayIcon()->SetActive(tsAlways);
+    if (Tray == "minimized") M->GetTrayIcon()->SetActive(tsOnMinimized);
+    if (Flag(argc, argv, "--minimized")) Main->SetWindowState(wsMinimized);
+    M->Loaded();
+    Say("ready");
+    Application->Run();
+    Say("ended");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string Cmd = argc > 1 ? argv[1] : "";
     if (Cmd == "report" && argc >= 3) return Report(argv[2]);
     if (Cmd == "serve" && argc >= 3) return Serve(argv[2]);
+    if (Cmd == "manager") return Manager(argc, argv);
     std::fprintf(stderr, "appchild: unknown command %s\n", Cmd.c_str());
     return 2;
 }
