@@ -9,6 +9,7 @@
 #include "platform/win32/menus_internal.h"
 #include "platform/win32/stdctrls_internal.h"
 #include "platform/win32/syscolors.h"
+#include "platform/win32/session_internal.h"
 #include "platform/win32/user_internal.h"
 #include "platform/win32/windows_internal.h"
 
@@ -28,8 +29,14 @@ HWND GetForegroundWindow() {
 }
 
 BOOL SetForegroundWindow(HWND hWnd) {
+    if (SessionDetail::IsForeign(hWnd))
+        return static_cast<BOOL>(
+            SessionDetail::RemoteCall(hWnd, SessionDetail::opSetForegroundWindow, {}));
     if (!IsWindow(hWnd)) return FALSE;
     SetActiveWindow(hWnd);
+    // The session remembers the foreground window: keys nobody holds as hot keys go there.
+    HWND Root = GetAncestor(hWnd, GA_ROOT);
+    SessionDetail::SetSessionForeground(Root ? Root : hWnd);
     return TRUE;
 }
 

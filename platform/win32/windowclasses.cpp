@@ -8,6 +8,7 @@
 #include "platform/win32/menus_internal.h"
 #include "platform/win32/stdctrls_internal.h"
 #include "platform/win32/syscolors.h"
+#include "platform/win32/session_internal.h"
 #include "platform/win32/user_internal.h"
 #include "platform/win32/windows_internal.h"
 
@@ -228,6 +229,14 @@ BOOL GetClassInfo(HINSTANCE, const char* lpClassName, WNDCLASS* lpWndClass) {
 }
 
 int GetClassName(HWND hWnd, char* lpClassName, int nMaxCount) {
+    if (SessionDetail::IsForeign(hWnd)) {
+        TZynSessionWindow Info;
+        if (!SessionDetail::ForeignWindow(hWnd, Info)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        return CopyOut(Info.ClassName, lpClassName, nMaxCount);
+    }
     TGuard G(Lock());
     TWnd* W = CheckLocked(hWnd);
     if (!W) return 0;

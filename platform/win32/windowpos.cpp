@@ -8,6 +8,7 @@
 #include "platform/win32/menus_internal.h"
 #include "platform/win32/stdctrls_internal.h"
 #include "platform/win32/syscolors.h"
+#include "platform/win32/session_internal.h"
 #include "platform/win32/user_internal.h"
 #include "platform/win32/windows_internal.h"
 
@@ -449,6 +450,11 @@ BOOL ShowInThread(HWND hWnd, int nCmdShow) {
 }  // namespace
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+    if (SessionDetail::IsForeign(hWnd))
+        return static_cast<BOOL>(SessionDetail::RemoteCall(
+            hWnd, SessionDetail::opSetWindowPos,
+            {static_cast<int64_t>(reinterpret_cast<intptr_t>(hWndInsertAfter)), X, Y, cx, cy,
+             static_cast<int64_t>(uFlags)}));
     {
         TGuard G(Lock());
         TWnd* W = CheckLocked(hWnd);
@@ -464,6 +470,9 @@ BOOL BringWindowToTop(HWND hWnd) {
 }
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+    if (SessionDetail::IsForeign(hWnd))
+        return static_cast<BOOL>(
+            SessionDetail::RemoteCall(hWnd, SessionDetail::opShowWindow, {nCmdShow}));
     if (!IsWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -473,12 +482,20 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
+    if (SessionDetail::IsForeign(hWnd)) {
+        TZynSessionWindow Info;
+        return SessionDetail::ForeignWindow(hWnd, Info) && Info.Visible ? TRUE : FALSE;
+    }
     TGuard G(Lock());
     TWnd* W = FindLocked(hWnd);
     return W && IsVisibleLocked(*W) ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND hWnd) {
+    if (SessionDetail::IsForeign(hWnd)) {
+        TZynSessionWindow Info;
+        return SessionDetail::ForeignWindow(hWnd, Info) && Info.Iconic ? TRUE : FALSE;
+    }
     TGuard G(Lock());
     TWnd* W = FindLocked(hWnd);
     return W && (W->Style & WS_MINIMIZE) ? TRUE : FALSE;

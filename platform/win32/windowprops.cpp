@@ -8,6 +8,7 @@
 #include "platform/win32/menus_internal.h"
 #include "platform/win32/stdctrls_internal.h"
 #include "platform/win32/syscolors.h"
+#include "platform/win32/session_internal.h"
 #include "platform/win32/user_internal.h"
 #include "platform/win32/windows_internal.h"
 
@@ -18,6 +19,25 @@ using namespace WinDetail;
 // Window longs and text
 
 LONG_PTR GetWindowLong(HWND hWnd, int nIndex) {
+    if (SessionDetail::IsForeign(hWnd)) {
+        // What another process publishes of its windows: styles and owner.
+        TZynSessionWindow Info;
+        if (!SessionDetail::ForeignWindow(hWnd, Info)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        switch (nIndex) {
+            case GWL_STYLE:
+                return static_cast<LONG_PTR>(Info.Style);
+            case GWL_EXSTYLE:
+                return static_cast<LONG_PTR>(Info.ExStyle);
+            case GWL_HWNDPARENT:
+                return reinterpret_cast<LONG_PTR>(Info.Owner);
+            default:
+                SetLastError(ERROR_ACCESS_DENIED);
+                return 0;
+        }
+    }
     TGuard G(Lock());
     TWnd* W = CheckLocked(hWnd);
     if (!W) return 0;
@@ -154,6 +174,10 @@ HWND GetDesktopWindow() {
 }
 
 HWND GetParent(HWND hWnd) {
+    if (SessionDetail::IsForeign(hWnd)) {
+        TZynSessionWindow Info;
+        return SessionDetail::ForeignWindow(hWnd, Info) ? Info.Owner : nullptr;
+    }
     TGuard G(Lock());
     TWnd* W = CheckLocked(hWnd);
     if (!W) return nullptr;
@@ -250,6 +274,9 @@ BOOL IsChild(HWND hWndParent, HWND hWnd) {
 }
 
 HWND GetLastActivePopup(HWND hWnd) {
+    if (SessionDetail::IsForeign(hWnd))
+        return reinterpret_cast<HWND>(
+            SessionDetail::RemoteCall(hWnd, SessionDetail::opGetLastActivePopup, {}));
     TGuard G(Lock());
     TWnd* W = CheckLocked(hWnd);
     if (!W) return nullptr;
@@ -298,7 +325,12 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
         TGuard G(Lock());
         List = DesktopLocked()->Children;
     }
-    return EnumList(std::move(List), lpEnumFunc, lParam);
+    if (!EnumList(std::move(List), lpEnumFunc, lParam)) return FALSE;
+    // Then the windows of the other processes of the session, as they published them.
+    for (uint32_t Tag : SessionDetail::LivePeerTags())
+        for (const TZynSessionWindow& W : SessionDetail::PeerWindows(Tag))
+            if (!lpEnumFunc(W.Handle, lParam)) return FALSE;
+    return TRUE;
 }
 
 BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
@@ -323,7 +355,17 @@ BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam) {
 }
 
 HWND FindWindow(const char* lpClassName, const char* lpWindowName) {
-    return FindWindowEx(nullptr, nullptr, lpClassName, lpWindowName);
+    if (HWND Own = FindWindowEx(nullptr, nullptr, lpClassName, lpWindowName)) return Own;
+    for (uint32_t Tag : SessionDetail::LivePeerTags())
+        for (const TZynSessionWindow& W : SessionDetail::PeerWindows(Tag)) {
+            if (lpClassName && !SameText(W.ClassName, IS_INTRESOURCE(lpClassName)
+                                                          ? ClassKey(lpClassName)
+                                                          : String(lpClassName)))
+                continue;
+            if (lpWindowName && !SameText(W.Title, lpWindowName)) continue;
+            return W.Handle;
+        }
+    return nullptr;
 }
 
 HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, const char* lpszClass,

@@ -11,6 +11,7 @@
 #include "platform/win32/menus_internal.h"
 #include "platform/win32/stdctrls_internal.h"
 #include "platform/win32/syscolors.h"
+#include "platform/win32/session_internal.h"
 #include "platform/win32/user_internal.h"
 #include "platform/win32/windows_internal.h"
 
@@ -28,7 +29,11 @@ TTable& Table() {
 }
 
 HWND MakeHandle(uint32_t Index, uint32_t Generation) {
-    return reinterpret_cast<HWND>((uintptr_t(Generation) << IndexBits) | (Index + 1));
+    // The top bits name the process, so handles are unique across the session; the desktop
+    // (slot 0) is the same window for every process.
+    const uintptr_t Tag = Index == 0 ? 0 : SessionDetail::OwnTag();
+    return reinterpret_cast<HWND>((Tag << (IndexBits + GenerationBits)) |
+                                  (uintptr_t(Generation) << IndexBits) | (Index + 1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -512,7 +517,7 @@ void FreeWindowLocked(TWnd& W) {
     const auto Index =
         static_cast<uint32_t>((reinterpret_cast<uintptr_t>(W.Handle) & IndexMask) - 1);
     T.Slots[Index].reset();
-    T.Generations[Index] = (T.Generations[Index] + 1) & 0xFFFFFF;
+    T.Generations[Index] = (T.Generations[Index] + 1) & ((1u << GenerationBits) - 1);
     if (T.Generations[Index] == 0) T.Generations[Index] = 1;
     T.Free.push_back(Index);
     --T.Count;
@@ -765,12 +770,25 @@ void UserDetail::DiscardThreadWindowsLocked(DWORD Thread) {
 }
 
 BOOL IsWindow(HWND hWnd) {
+    if (SessionDetail::IsForeign(hWnd)) {
+        TZynSessionWindow Info;
+        return SessionDetail::ForeignWindow(hWnd, Info) ? TRUE : FALSE;
+    }
     TGuard G(Lock());
     TWnd* W = FindLocked(hWnd);
     return W != nullptr;
 }
 
 DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* lpdwProcessId) {
+    if (SessionDetail::IsForeign(hWnd)) {
+        TZynSessionWindow Info;
+        if (!SessionDetail::ForeignWindow(hWnd, Info)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        if (lpdwProcessId) *lpdwProcessId = Info.ProcessId;
+        return Info.ThreadId;
+    }
     TGuard G(Lock());
     TWnd* W = CheckLocked(hWnd);
     if (!W) return 0;

@@ -15,8 +15,10 @@ namespace WinDetail {
 using UserDetail::TClass;
 using UserDetail::TWnd;
 
-// A handle is the slot index + 1 in the low bits, the slot's generation above it.
-inline constexpr uintptr_t IndexBits = 24;
+// A handle is the slot index + 1 in the low 20 bits, the slot's generation in the 16 above
+// and the process id of its process from bit 36 on, so that handles are unique in the session.
+inline constexpr uintptr_t IndexBits = 20;
+inline constexpr uintptr_t GenerationBits = 16;
 inline constexpr uintptr_t IndexMask = (uintptr_t(1) << IndexBits) - 1;
 
 struct TTable {
