@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/win32/scripteduser.h"
+#include "platform/win32/session.h"
 #include "platform/win32/user.h"
 
 class TWindowTest : public ::testing::Test {
@@ -22,6 +23,9 @@ protected:
         // A sanitizer starts a helper thread of its own with the first thread: let it start
         // before counting.
         std::thread([] {}).join();
+        // The session's receiver thread stays for the life of the process once it joined (at
+        // its first top-level window): join first, so that it is counted before.
+        ZynJoinSession();
         FWindows = ZynWindowCount();
         FThreads = ThreadCount();
     }
