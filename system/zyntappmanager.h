@@ -34,7 +34,6 @@ ZYN_ENUM(TZYNStartType, sNever, sOnBoot);
 using TZYNOnStartParam = std::function<void(TObject* Sender, Integer Pos, const String& Param)>;
 ZYN_EVENT_TYPE(TZYNOnStartParam);
 using TZYNOnMaxInstance = std::function<void(TObject* Sender, Integer NoOfInstances)>;
-ZYN_EVENT_TYPE(TZYNOnMaxInstance);
 // Event types with the signature of another named type share that type's name.
 using TZYNOnEndWindows = std::function<void(TObject* Sender, bool& Endwindows)>;
 using TZYNOnSysMemLow = std::function<void(TObject* Sender, Cardinal CompactRatio)>;
@@ -46,7 +45,6 @@ using TZYNDeviceChangeEvent = std::function<void(TObject* Sender, Char DriveLett
 ZYN_EVENT_TYPE(TZYNDeviceChangeEvent);
 using TZYNOnDDEMacro =
     std::function<void(TObject* Sender, const String& Command, const String& Argument)>;
-ZYN_EVENT_TYPE(TZYNOnDDEMacro);
 using TZYNOnFileOpen = std::function<void(TObject* Sender, const String& FileName)>;
 
 class TZYNAppManager;

@@ -22,7 +22,7 @@
 #include "platform/win32/ddechannel.h"
 #include "platform/win32/kernelobject.h"
 #include "platform/win32/profilefolder.h"
-#include "platform/win32/sessionpath.h"
+#include "platform/win32/session.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::function<void()>& IdleHook() {
     return Hook;
 }
 
-String DdeFolder() { return ZynSessionPath() + "/dde"; }
+String DdeFolder() { return ZynSessionFolder() + "/dde"; }
 
 String HelloText(const String& Service, const String& Topic) {
     return LowerCase(Service) + "\n" + LowerCase(Topic);
@@ -147,7 +147,7 @@ std::unique_ptr<TZynDdeServer> TZynDdeServer::Create(const String& Service, cons
     }
     sockaddr_un Address;
     if (!MakeAddress(Server->FSocketPath, Address)) {
-        Error = "The session folder's path is too long for a socket: " + ZynSessionPath();
+        Error = "The session folder's path is too long for a socket: " + ZynSessionFolder();
         return nullptr;
     }
     unlink(Server->FSocketPath.c_str());

@@ -14,7 +14,7 @@
 #include "platform/win32/ddechannel.h"
 #include "platform/win32/process.h"
 #include "platform/win32/profilefolder.h"
-#include "platform/win32/sessionpath.h"
+#include "platform/win32/session.h"
 #include "platform/win32/shellapi.h"
 
 namespace {
@@ -335,7 +335,7 @@ HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpP
 // Change notices: one line per notice, "<event in hex> <process id> <path>", appended to a file
 // of the session in a single write, so lines of several processes never mix.
 
-String ZynShellNoticeFile() { return ZynSessionPath() + "/shell-notices"; }
+String ZynShellNoticeFile() { return ZynSessionFolder() + "/shell-notices"; }
 
 void SHChangeNotify(LONG wEventId, UINT uFlags, const void* dwItem1, const void*) {
     String Path;
@@ -346,7 +346,7 @@ void SHChangeNotify(LONG wEventId, UINT uFlags, const void* dwItem1, const void*
     std::snprintf(Head, sizeof Head, "%08x %u ", static_cast<unsigned>(wEventId),
                   static_cast<unsigned>(getpid()));
     const String Line = Head + Path + "\n";
-    ZynForceFolder(ZynSessionPath());
+    ZynForceFolder(ZynSessionFolder());
     const int Fd = open(ZynShellNoticeFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
                         0600);
     if (Fd < 0) return;
