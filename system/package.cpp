@@ -5,7 +5,9 @@
 #include "platform/win32/resources.h"
 #include "system/zyntcmdpipe.h"
 #include "system/zyntdiskmonitor.h"
+#include "system/zyntdisplaymanager.h"
 #include "system/zyntformbackground.h"
+#include "system/zynthotkeyholder.h"
 #include "system/zyntmsgboxes.h"
 #include "system/zyntmsgboxholder.h"
 #include "system/zyntmsgdlgholder.h"
@@ -21,6 +23,7 @@ const bool Registered = (RegisterClasses<
     TZYNScheduler, TZYNSchedules, TZYNScheduledTime, TZYNTimeTrigger,
     TZYNMultiThreader, TZYNTimedThreads, TZYNTimedThread,
     TZYNDiskMonitor, TZYNDiskLocations, TZYNDiskLocation, TZYNCmdPipe,
+    TZYNDisplayManager, TZYNHotKeyHolder, TZYNHotKeys, TZYNHotKey,
     TZYNFormBackground, TZYNFormGradient, TZYNFormTexture, TZYNFormBrushFill,
     TZYNMsgBoxes, zyntmsgboxes::TZYNMessages, zyntmsgboxes::TZYNMessage,
     TZYNMsgBoxHolder, TZYNMessagesEx, TZYNMessageEx, TZYNButtonClass, TZYNBaseButtonClass,
