@@ -6,7 +6,9 @@
 #include "system/zyntappmanager.h"
 #include "system/zyntcmdpipe.h"
 #include "system/zyntdiskmonitor.h"
+#include "system/zyntdisplaymanager.h"
 #include "system/zyntformbackground.h"
+#include "system/zynthotkeyholder.h"
 #include "system/zyntmsgboxes.h"
 #include "system/zyntmsgboxholder.h"
 #include "system/zyntmsgdlgholder.h"
@@ -22,6 +24,7 @@ const bool Registered = (RegisterClasses<
     TZYNScheduler, TZYNSchedules, TZYNScheduledTime, TZYNTimeTrigger,
     TZYNMultiThreader, TZYNTimedThreads, TZYNTimedThread,
     TZYNDiskMonitor, TZYNDiskLocations, TZYNDiskLocation, TZYNCmdPipe,
+    TZYNDisplayManager, TZYNHotKeyHolder, TZYNHotKeys, TZYNHotKey,
     TZYNFormBackground, TZYNFormGradient, TZYNFormTexture, TZYNFormBrushFill,
     TZYNMsgBoxes, zyntmsgboxes::TZYNMessages, zyntmsgboxes::TZYNMessage,
     TZYNMsgBoxHolder, TZYNMessagesEx, TZYNMessageEx, TZYNButtonClass, TZYNBaseButtonClass,

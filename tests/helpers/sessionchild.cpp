@@ -8,7 +8,7 @@
 //
 // It first prints "ready <handle in hex> <pid>" (for "windows": one line a window), then runs
 // its message loop. Messages the window answers:
-//   WM_USER + 1 (W)  answers W * 2                 WM_USER + 3 (W)  sleeps W ms ("hung")
+//   WM_USER + 1 (W)  answers W * 2                 WM_USER + 3 (W)  prints "busy", sleeps W ms
 //   WM_USER + 4      prints "posted"               WM_USER + 5 (H)  sends WM_USER + 1 (10) to
 //                                                                    window H, answers that + 1
 // and prints a line for WM_QUERYENDSESSION, WM_ENDSESSION, WM_DISPLAYCHANGE, WM_HOTKEY,
@@ -48,6 +48,7 @@ LRESULT Proc(HWND H, UINT M, WPARAM W, LPARAM L) {
             Say("tray " + std::to_string(W) + " " + std::to_string(L));
             return 0;
         case WM_USER + 3:
+            Say("busy");
             usleep(static_cast<useconds_t>(W) * 1000);
             return 0;
         case WM_USER + 4:

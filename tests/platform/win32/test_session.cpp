@@ -116,6 +116,7 @@ TEST_F(SessionTest, SendMessageTimeoutReturnsFromAHungPeer) {
     TChild B({"window", "Hung", "Hung"});
     ASSERT_NE(B.Window, nullptr);
     PostMessage(B.Window, WM_USER + 3, 5000, 0);  // busy for 5 seconds
+    ASSERT_EQ(B.Next(), "busy");
     const auto Start = std::chrono::steady_clock::now();
     DWORD_PTR R = 0;
     SetLastError(0);
