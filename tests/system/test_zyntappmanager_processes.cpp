@@ -41,6 +41,22 @@ TZynSessionWindow VisibleMainForm() {
     return TZynSessionWindow();
 }
 
+// Waits until a child's windows are published in the session (after its first message-loop
+// turn): its main form titled "appchild manager", shown when Visible.
+bool WaitForMainForm(bool Visible = false) {
+    for (int I = 0; I < 500; ++I, Sleep(10))
+        for (const TZynSessionWindow& W : ZynSessionWindows())
+            if (W.Title == "appchild manager" && (W.Visible || !Visible)) return true;
+    return false;
+}
+
+int MainForms() {
+    const auto Windows = ZynSessionWindows();
+    return int(std::count_if(Windows.begin(), Windows.end(), [](const TZynSessionWindow& W) {
+        return W.Title == "appchild manager";
+    }));
+}
+
 void Quit() { ZynDdeExecute("zyn_appchild", "ZYNDDEAppManager", "[quit()]"); }
 
 // Closes every manager child's main form, as a person would.
@@ -58,6 +74,7 @@ TEST_F(AppManagerProcesses, ASecondInstanceRestoresTheFirstAndEnds) {
     std::string Seen;
     ASSERT_TRUE(First.Expect("ready", &Seen)) << Seen;
     EXPECT_EQ(Seen, "newinstance:1\nready\n");
+    ASSERT_TRUE(WaitForMainForm(true));
     const TZynSessionWindow Form = VisibleMainForm();
     ASSERT_NE(Form.Handle, nullptr);
 
@@ -103,7 +120,9 @@ TEST_F(AppManagerProcesses, AKilledInstanceLeavesNoCountAndTheNextStartReportsIt
     std::string Seen;
     ASSERT_TRUE(Next.Expect("ready", &Seen)) << Seen;
     EXPECT_EQ(Seen, "newinstance:1\nillegalabort\nready\n");
-    Quit();
+    // Closing the main form is the normal end.
+    ASSERT_TRUE(WaitForMainForm());
+    CloseAll();
     EXPECT_EQ(Next.Process->Wait(), 0);
 
     // That run ended normally: the start after it has nothing to report.
@@ -142,7 +161,7 @@ TEST_F(AppManagerProcesses, ADocumentOpenedThroughTheShellReachesTheRunningInsta
     ASSERT_TRUE(App.Expect("ready"));
     const std::string Doc = std::string(std::getenv("HOME")) + "/read me.txt";
     std::ofstream(Doc) << "hello";
-    const size_t Processes = ZynSessionProcesses().size();
+    ASSERT_TRUE(WaitForMainForm());
 
     SHELLEXECUTEINFOA Info{};
     Info.cbSize = SHELLEXECUTEINFOA_SIZE;
@@ -152,7 +171,8 @@ TEST_F(AppManagerProcesses, ADocumentOpenedThroughTheShellReachesTheRunningInsta
     ASSERT_TRUE(ShellExecuteExA(&Info)) << GetLastError();
     EXPECT_EQ(Info.hProcess, nullptr);
     EXPECT_TRUE(App.Expect("fileopen:" + Doc));
-    EXPECT_EQ(ZynSessionProcesses().size(), Processes);
+    Sleep(200);
+    EXPECT_EQ(MainForms(), 1);  // no second instance
     Quit();
     EXPECT_EQ(App.Process->Wait(), 0);
 }
@@ -160,6 +180,7 @@ TEST_F(AppManagerProcesses, ADocumentOpenedThroughTheShellReachesTheRunningInsta
 TEST_F(AppManagerProcesses, AVetoedSessionEndEndsNothing) {
     TManagerChild Refusing({"--veto"});
     ASSERT_TRUE(Refusing.Expect("ready"));
+    ASSERT_TRUE(WaitForMainForm());
     const TZynSessionEnd End = ZynEndSession(EWX_LOGOFF);
     EXPECT_FALSE(End.Ended);
     EXPECT_TRUE(Refusing.Expect("endwindows:veto"));
