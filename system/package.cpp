@@ -4,6 +4,7 @@
 #include "platform/classes/formfile.h"
 #include "platform/win32/resources.h"
 #include "system/zyntappmanager.h"
+#include "system/zyntappstarter.h"
 #include "system/zyntcmdpipe.h"
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntdisplaymanager.h"
@@ -31,7 +32,8 @@ const bool Registered = (RegisterClasses<
     TZYNMsgButtonClass, TZYNHelpButtonClass, TZYNCheckButtonClass,
     TZYNMsgDlgHolder, TZYNMsgDlgs, TZYNMsgDlg, TZYNBaseDlgButtonClass, TZYNMsgDlgButtonClass,
     TZYNDlgHelpButtonClass, TZYNDlgEditClass,
-    TZYNAppManager, TZYNInstance, TZYNTrayIcon, TZYNAutoStart, TZYNAssociations>(), true);
+    TZYNAppManager, TZYNInstance, TZYNTrayIcon, TZYNAutoStart, TZYNAssociations,
+    TZYNAppStarter, TZYNStartItems, TZYNStartableItem>(), true);
 
 }  // namespace
 
