@@ -94,6 +94,8 @@ inline void GetStartupInfo(STARTUPINFOA* lpStartupInfo) { GetStartupInfoA(lpStar
 // signal ended, unless TerminateProcess gave the code).
 BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode);
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
+// The id of the process behind a handle; 0 for a handle that is not a process.
+DWORD GetProcessId(HANDLE Process);
 // The main thread of a process cannot be ended alone here: it ends the process.
 BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode);
 

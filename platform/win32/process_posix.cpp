@@ -424,6 +424,11 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
     return TRUE;
 }
 
+DWORD GetProcessId(HANDLE Process) {
+    auto P = ZynObjectAs<TProcess>(Process);
+    return P ? DWORD(P->Pid()) : 0;
+}
+
 BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     auto Thread = ZynObjectAs<TProcessThread>(hThread);
     if (!Thread) return FALSE;
