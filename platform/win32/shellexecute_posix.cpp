@@ -132,6 +132,15 @@ bool IsProgramOnPath(const String& Name) {
     return false;
 }
 
+// A program of the modelled system: a bare name found in the system folder or the Windows
+// folder, as the platform looks there before the PATH. Its full path, or empty.
+String SystemProgram(const String& Name) {
+    if (Name.empty() || Name.find('/') != String::npos) return String();
+    for (const String& Folder : {ZynWindowsFolder() + "/system32", ZynWindowsFolder()})
+        if (IsProgram(Folder + "/" + Name)) return Folder + "/" + Name;
+    return String();
+}
+
 // The DDE service of a program: its file name up to the first '.', as a program names the
 // server it runs.
 String ServiceOf(const String& CommandLine) {
@@ -273,6 +282,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* lpExecInfo) {
         Class.clear();
 
     // A program without a class of its own runs directly with the parameters.
+    if (const String System = SystemProgram(File); Class.empty() && !System.empty()) File = System;
     if (Class.empty() && (IsProgram(File) || IsProgramOnPath(File))) {
         const bool Plain = !(Info.lpVerb && *Info.lpVerb) || SameText(Info.lpVerb, "open");
         if (!Plain) return Fail(Info, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
