@@ -432,6 +432,25 @@ void Receive() {
     }
 }
 
+// The files of processes that are gone stay behind them; a joining process clears them away,
+// sparing files touched in the last seconds (a process with a reused id may be joining).
+void ClearGoneProcesses(const String& Folder) {
+    std::error_code E;
+    const auto Now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator It(Folder, E), End; !E && It != End; It.increment(E)) {
+        const String Name = It->path().filename().string();
+        if (Name.rfind("proc-", 0) != 0 || Name.size() < 11 ||
+            Name.compare(Name.size() - 5, 5, ".lock") != 0)
+            continue;
+        const auto Tag = static_cast<uint32_t>(std::strtoul(Name.c_str() + 5, nullptr, 10));
+        std::error_code T;
+        const auto Touched = fs::last_write_time(It->path(), T);
+        if (T || Now - Touched < std::chrono::seconds(10) || SessionDetail::TagAlive(Tag)) continue;
+        fs::remove(ProcFileIn(Folder, Tag, ".sock"), T);
+        fs::remove(It->path(), T);
+    }
+}
+
 bool JoinLocked(TState& S) {
     if (S.Joined) return true;
     const uint32_t Tag = SessionDetail::OwnTag();
@@ -505,6 +524,7 @@ bool IsForeign(HWND Handle) {
 bool Join() {
     if (JoinedFlag.load(std::memory_order_acquire)) return true;
     TState& S = State();
+    ClearGoneProcesses(FilePath(""));
     bool Done;
     {
         std::lock_guard<std::mutex> G(S.Lock);
