@@ -1,6 +1,8 @@
 // Message queues of the OS model: one per thread, with sent messages (run by the receiving
 // thread while the sender waits), posted messages, raw input, the quit flag, painting and
 // timers, read in that order.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -139,6 +141,12 @@ std::shared_ptr<TQueue> QueueOfLocked(DWORD Thread) {
 
 void WakeLocked(TQueue& Queue) {
     Queue.Cond.notify_all();
+    if (Queue.WakeFd >= 0) {
+        const uint64_t One = 1;
+        if (write(Queue.WakeFd, &One, sizeof One) < 0) {
+            // The counter is full: the waiter wakes anyway.
+        }
+    }
 }
 
 void ForgetWindowQueueLocked(HWND Handle) {

@@ -33,6 +33,11 @@ bool IsForeign(HWND Handle);
 bool Join();
 bool Joined();
 
+// The file of a process in the session folder (".lock", ".sock").
+String ProcessFile(uint32_t Tag, const char* Suffix);
+// Reads the process's socket for ever, answering and handing on what comes (the receiver).
+void Receive(int Socket);
+
 // Whether the process with this tag is alive; the tags of the live processes but this one.
 bool TagAlive(uint32_t Tag);
 std::vector<uint32_t> LivePeerTags();

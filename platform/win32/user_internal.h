@@ -110,6 +110,9 @@ struct TQueue {
     bool Quit = false;
     int QuitCode = 0;
     std::condition_variable Cond;
+    // Also written (an eventfd) when the queue is woken, while a thread waits on a descriptor
+    // instead of Cond (a message to another process of the session); -1 otherwise.
+    int WakeFd = -1;
     // Of the last message read: GetMessageTime, GetMessagePos.
     DWORD LastTime = 0;
     POINT LastPos{};

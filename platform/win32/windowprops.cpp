@@ -149,6 +149,16 @@ BOOL SetWindowText(HWND hWnd, const char* lpString) {
 int GetWindowText(HWND hWnd, char* lpString, int nMaxCount) {
     if (!lpString || nMaxCount <= 0) return 0;
     lpString[0] = 0;
+    if (SessionDetail::IsForeign(hWnd)) {
+        // The caption as its process published it, as the real system reads another process's
+        // caption without asking its (possibly busy) thread.
+        TZynSessionWindow Info;
+        if (!SessionDetail::ForeignWindow(hWnd, Info)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        return CopyOut(Info.Title, lpString, nMaxCount);
+    }
     if (!IsWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -168,6 +178,10 @@ int GetWindowText(HWND hWnd, char* lpString, int nMaxCount) {
 }
 
 int GetWindowTextLength(HWND hWnd) {
+    if (SessionDetail::IsForeign(hWnd)) {
+        TZynSessionWindow Info;
+        if (SessionDetail::ForeignWindow(hWnd, Info)) return static_cast<int>(Info.Title.size());
+    }
     if (!IsWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;

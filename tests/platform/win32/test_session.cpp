@@ -123,6 +123,12 @@ TEST_F(SessionTest, SendMessageTimeoutReturnsFromAHungPeer) {
     EXPECT_FALSE(SendMessageTimeout(B.Window, WM_USER + 1, 1, 0, SMTO_NORMAL, 300, &R));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
     EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(2000));
+    // What the busy process published is still there to read: it can be found and counted.
+    EXPECT_EQ(FindWindow("Hung", nullptr), B.Window);
+    char Title[16] = {};
+    EXPECT_EQ(GetWindowText(B.Window, Title, sizeof Title), 4);
+    EXPECT_STREQ(Title, "Hung");
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(3000));
 }
 
 TEST_F(SessionTest, TwoProcessesSendingToEachOtherDoNotDeadlock) {
