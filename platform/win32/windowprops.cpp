@@ -163,16 +163,6 @@ int GetWindowText(HWND hWnd, char* lpString, int nMaxCount) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    // Another process's window is read from what that process published: a peer that is busy
-    // or hung must not hold the caller up.
-    if (SessionDetail::IsForeign(hWnd)) {
-        TZynSessionWindow Info;
-        if (!SessionDetail::ForeignWindow(hWnd, Info)) return 0;
-        const size_t N = std::min(Info.Title.size(), size_t(nMaxCount - 1));
-        std::memcpy(lpString, Info.Title.data(), N);
-        lpString[N] = 0;
-        return static_cast<int>(N);
-    }
     return static_cast<int>(SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
                                         reinterpret_cast<LPARAM>(lpString)));
 }
@@ -185,10 +175,6 @@ int GetWindowTextLength(HWND hWnd) {
     if (!IsWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
-    }
-    if (SessionDetail::IsForeign(hWnd)) {
-        TZynSessionWindow Info;
-        return SessionDetail::ForeignWindow(hWnd, Info) ? static_cast<int>(Info.Title.size()) : 0;
     }
     return static_cast<int>(SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0));
 }
