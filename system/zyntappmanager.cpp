@@ -128,7 +128,7 @@ TZYNAppManager::~TZYNAppManager() {
     FFlashTimer.reset();
     if (HookList) HookList->Remove(this);
     if (FCounted) --ManagerCount;
-    if (Application) {
+    if (Application && FHandlesApplication) {
         // The application must not call into a manager that is gone.
         Application->SetOnMinimize(nullptr);
         Application->SetOnRestore(nullptr);
@@ -156,6 +156,7 @@ void TZYNAppManager::Loaded() {
     FTrayIcon->UpdateTray();
     SetTaskbar(FOnTaskbar);
     ForwardEvents();
+    FHandlesApplication = true;
     Application->SetOnMinimize([this](TObject* Sender) { FTrayIcon->HandleMinimize(Sender); });
     Application->SetOnRestore([this](TObject* Sender) { FTrayIcon->HandleRestore(Sender); });
 }

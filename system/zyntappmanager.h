@@ -401,6 +401,7 @@ private:
     TZYNHookClass* FHook = nullptr;
     bool FStartParamPending = true;
     bool FCounted = false;
+    bool FHandlesApplication = false;  // Application's OnMinimize and OnRestore are ours
     HWND FUtilityWindow = nullptr;  // the tray's, kept for the messages of its last moments
 
     TNotifyEvent FOnActivate, FOnDeactivate, FOnHint, FOnMinimize, FOnRestore, FOnIllegalAbort,
