@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win32/registry.h"
+#include "platform/win32/shellapi.h"
 #include "tests/helpers/childprocess.h"
 #include "tests/helpers/filetext.h"
 
@@ -70,6 +71,14 @@ TEST(ZynDeskShell, OpensADocumentAndHandsItToTheRunningProgram) {
     EXPECT_EQ(RunDesk({"macro", "zyn_appchild", "Desk", "[quit()]"}).Code, 1);
     EXPECT_EQ(RunDesk({"open", Home() + "/missing.zyk"}).Code, 1);
     EXPECT_EQ(RunDesk({"open"}).Code, 2);
+}
+
+TEST(ZynDeskShell, ListsTheShellsChangeNotices) {
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST | SHCNF_FLUSH, nullptr, nullptr);
+    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, "/tmp/made here", nullptr);
+    const std::string Pid = std::to_string(GetCurrentProcessId());
+    EXPECT_EQ(RunDesk({"notices"}).Out,
+              "assocchanged\t" + Pid + "\t\ncreate\t" + Pid + "\t/tmp/made here\n");
 }
 
 TEST(ZynDeskShell, LogonStartsTheRunEntriesAndRemovesTheOnceEntries) {
