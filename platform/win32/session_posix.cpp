@@ -380,10 +380,8 @@ String ZynSessionError() {
 
 std::vector<TZynSessionWindow> ZynSessionWindows() {
     auto Out = SessionDetail::OwnWindows();
-    for (uint32_t Tag : SessionDetail::LivePeerTags()) {
-        auto More = SessionDetail::PeerWindows(Tag);
-        Out.insert(Out.end(), More.begin(), More.end());
-    }
+    const auto More = SessionDetail::AllPeerWindows();
+    Out.insert(Out.end(), More.begin(), More.end());
     return Out;
 }
 
