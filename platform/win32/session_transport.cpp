@@ -358,10 +358,9 @@ LRESULT Deliver(HWND H, const TDatagram& F, const String& Payload, String& Out) 
         default:
             break;
     }
-    // The new mode is this process's too before its windows hear of it.
-    if (F.Msg == WM_DISPLAYCHANGE)
-        ApplyDisplayMode(LOWORD(static_cast<uintptr_t>(F.LParam)),
-                         HIWORD(static_cast<uintptr_t>(F.LParam)), static_cast<DWORD>(F.WParam));
+    // The session's new mode is this process's too before its windows hear of it. It is read
+    // from the session, not from the message, which anyone may broadcast with any numbers.
+    if (F.Msg == WM_DISPLAYCHANGE) ApplySessionDisplayMode();
     const LRESULT R = SendMessage(H, F.Msg, static_cast<WPARAM>(F.WParam), L);
     if (F.PayloadKind == pTextBuffer) Out = String(Buffer.data());
     return R;
