@@ -271,6 +271,9 @@ TEST_F(SessionTest, ADisplayChangeReachesAnotherProcess) {
     DEVMODE Stored{};
     ASSERT_TRUE(EnumDisplaySettings(nullptr, ENUM_REGISTRY_SETTINGS, &Stored));
     EXPECT_EQ(Stored.dmPelsHeight, 600u);
+    // Anyone may broadcast the message with any numbers: the screen keeps the session's mode.
+    ZynBroadcast(WM_DISPLAYCHANGE, 32, MAKELPARAM(60000, 60000));
+    EXPECT_EQ(B.Next(), "display 32 60000 60000 800 600");
 }
 
 TEST_F(SessionTest, DisplayModesThatSwitchNeedARestartOrFail) {
