@@ -29,6 +29,7 @@ std::vector<TZynDisplayMode> DefaultModes() {
 }
 
 const TZynDisplayMode StartMode{1024, 768, 32, 60, zmbSwitches};
+constexpr DWORD MaxSide = 16384;
 
 String ModeFields(const TZynDisplayMode& M) {
     return std::to_string(M.Width) + "\t" + std::to_string(M.Height) + "\t" +
@@ -42,8 +43,13 @@ bool ParseFields(const std::vector<String>& F, size_t At, TZynDisplayMode& M) {
     M.Height = static_cast<DWORD>(std::strtoul(F[At + 1].c_str(), nullptr, 10));
     M.BitsPerPixel = static_cast<DWORD>(std::strtoul(F[At + 2].c_str(), nullptr, 10));
     M.Frequency = static_cast<DWORD>(std::strtoul(F[At + 3].c_str(), nullptr, 10));
-    M.Behaviour = static_cast<TZynModeBehaviour>(std::atoi(F[At + 4].c_str()));
-    return M.Width && M.Height && M.BitsPerPixel;
+    const int Behaviour = std::atoi(F[At + 4].c_str());
+    M.Behaviour = Behaviour == zmbNeedsRestart || Behaviour == zmbFails
+                      ? static_cast<TZynModeBehaviour>(Behaviour)
+                      : zmbSwitches;
+    // Another process wrote the file: a mode the screen could not be made for is no mode.
+    return M.Width >= 1 && M.Width <= MaxSide && M.Height >= 1 && M.Height <= MaxSide &&
+           M.BitsPerPixel >= 1 && M.BitsPerPixel <= 32;
 }
 
 struct TDevice {
@@ -55,7 +61,8 @@ TDevice ReadDevice() {
     TDevice D;
     for (const String& L : ReadLines("display")) {
         const auto F = SplitFields(L);
-        if (F[0] == "mode") ParseFields(F, 1, D.Current);
+        TZynDisplayMode M;
+        if (F[0] == "mode" && ParseFields(F, 1, M)) D.Current = M;
         if (F[0] == "registry-writable" && F.size() == 2) D.RegistryWritable = F[1] == "1";
     }
     return D;
@@ -227,7 +234,10 @@ std::vector<TZynDisplayMode> ZynDisplayModes() {
 
 void ZynSetDisplayModes(const std::vector<TZynDisplayMode>& Modes) {
     std::vector<String> Lines;
-    for (const auto& M : Modes) Lines.push_back(ModeFields(M));
+    for (const auto& M : Modes)
+        if (M.Width && M.Width <= MaxSide && M.Height && M.Height <= MaxSide && M.BitsPerPixel &&
+            M.BitsPerPixel <= 32)
+            Lines.push_back(ModeFields(M));
     TZynSessionLock Session;
     WriteLines("display-modes", Lines);
 }

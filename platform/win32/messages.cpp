@@ -337,8 +337,7 @@ namespace {
 // The top-level windows of the other processes of the session.
 std::vector<HWND> PeerTopLevelWindows() {
     std::vector<HWND> List;
-    for (uint32_t Tag : SessionDetail::LivePeerTags())
-        for (const TZynSessionWindow& W : SessionDetail::PeerWindows(Tag)) List.push_back(W.Handle);
+    for (const TZynSessionWindow& W : SessionDetail::AllPeerWindows()) List.push_back(W.Handle);
     return List;
 }
 

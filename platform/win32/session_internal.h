@@ -47,8 +47,9 @@ std::vector<uint32_t> LivePeerTags();
 bool ForeignWindow(HWND Handle, TZynSessionWindow& Out);
 // This process's top-level windows as the others see them.
 std::vector<TZynSessionWindow> OwnWindows();
-// The windows of one other process.
+// The windows of one other process; of all other processes (asked at once).
 std::vector<TZynSessionWindow> PeerWindows(uint32_t Tag);
+std::vector<TZynSessionWindow> AllPeerWindows();
 
 // Messages to a window of another process. Send waits (servicing messages sent to this
 // thread meanwhile) until the answer comes, TimeoutMs passes (UINT64_MAX: no limit) or the

@@ -2,10 +2,8 @@
 // the session lock, the shared tables' files and the control surface's lists. The datagrams
 // between the processes are in session_transport.cpp.
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -15,13 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "platform/rtl/strings.h"
-#include "platform/win32/clock.h"
 #include "platform/win32/session_internal.h"
 #include "platform/win32/user_internal.h"
 
@@ -380,10 +375,8 @@ String ZynSessionError() {
 
 std::vector<TZynSessionWindow> ZynSessionWindows() {
     auto Out = SessionDetail::OwnWindows();
-    for (uint32_t Tag : SessionDetail::LivePeerTags()) {
-        auto More = SessionDetail::PeerWindows(Tag);
-        Out.insert(Out.end(), More.begin(), More.end());
-    }
+    const auto More = SessionDetail::AllPeerWindows();
+    Out.insert(Out.end(), More.begin(), More.end());
     return Out;
 }
 

@@ -358,10 +358,9 @@ LRESULT Deliver(HWND H, const TDatagram& F, const String& Payload, String& Out) 
         default:
             break;
     }
-    // The new mode is this process's too before its windows hear of it.
-    if (F.Msg == WM_DISPLAYCHANGE)
-        ApplyDisplayMode(LOWORD(static_cast<uintptr_t>(F.LParam)),
-                         HIWORD(static_cast<uintptr_t>(F.LParam)), static_cast<DWORD>(F.WParam));
+    // The session's new mode is this process's too before its windows hear of it. It is read
+    // from the session, not from the message, which anyone may broadcast with any numbers.
+    if (F.Msg == WM_DISPLAYCHANGE) ApplySessionDisplayMode();
     const LRESULT R = SendMessage(H, F.Msg, static_cast<WPARAM>(F.WParam), L);
     if (F.PayloadKind == pTextBuffer) Out = String(Buffer.data());
     return R;
@@ -425,17 +424,39 @@ void Receive(int Fd) {
     }
 }
 
-std::vector<TZynSessionWindow> PeerWindows(uint32_t Tag) {
-    if (!Join()) return {};
+namespace {
+
+// Asks every process of Tags at once and lists their windows in the order of Tags.
+std::vector<TZynSessionWindow> AskPeers(const std::vector<uint32_t>& Tags) {
+    std::vector<TZynSessionWindow> Out;
+    if (Tags.empty() || !Join()) return Out;
     TDatagram F;
     F.Kind = kQuery;
-    std::vector<TRequest> R(1);
-    R[0].Tag = Tag;
-    if (!Launch(R[0], F, String()) || !Await(R, 2000, false) || !R[0].Answer.Ok) return {};
-    auto Out = ParseWindows(R[0].Answer.Payload);
+    std::vector<TRequest> Requests(Tags.size());
+    for (size_t I = 0; I < Tags.size(); ++I) {
+        Requests[I].Tag = Tags[I];
+        if (!Launch(Requests[I], F, String())) Requests[I].Answer.Done = true;
+    }
+    Await(Requests, 2000, false);
     const HWND Fore = SessionForeground();
-    for (auto& W : Out) W.Foreground = W.Handle == Fore;
+    for (const TRequest& R : Requests) {
+        if (!R.Answer.Done || !R.Answer.Ok) continue;
+        for (auto& W : ParseWindows(R.Answer.Payload)) {
+            W.Foreground = W.Handle == Fore;
+            Out.push_back(W);
+        }
+    }
     return Out;
+}
+
+}  // namespace
+
+std::vector<TZynSessionWindow> PeerWindows(uint32_t Tag) {
+    return AskPeers({Tag});
+}
+
+std::vector<TZynSessionWindow> AllPeerWindows() {
+    return AskPeers(LivePeerTags());
 }
 
 bool ForeignWindow(HWND Handle, TZynSessionWindow& Out) {

@@ -341,9 +341,8 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     }
     if (!EnumList(std::move(List), lpEnumFunc, lParam)) return FALSE;
     // Then the windows of the other processes of the session, as they published them.
-    for (uint32_t Tag : SessionDetail::LivePeerTags())
-        for (const TZynSessionWindow& W : SessionDetail::PeerWindows(Tag))
-            if (!lpEnumFunc(W.Handle, lParam)) return FALSE;
+    for (const TZynSessionWindow& W : SessionDetail::AllPeerWindows())
+        if (!lpEnumFunc(W.Handle, lParam)) return FALSE;
     return TRUE;
 }
 
@@ -370,15 +369,14 @@ BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam) {
 
 HWND FindWindow(const char* lpClassName, const char* lpWindowName) {
     if (HWND Own = FindWindowEx(nullptr, nullptr, lpClassName, lpWindowName)) return Own;
-    for (uint32_t Tag : SessionDetail::LivePeerTags())
-        for (const TZynSessionWindow& W : SessionDetail::PeerWindows(Tag)) {
-            if (lpClassName && !SameText(W.ClassName, IS_INTRESOURCE(lpClassName)
-                                                          ? ClassKey(lpClassName)
-                                                          : String(lpClassName)))
-                continue;
-            if (lpWindowName && !SameText(W.Title, lpWindowName)) continue;
-            return W.Handle;
-        }
+    for (const TZynSessionWindow& W : SessionDetail::AllPeerWindows()) {
+        if (lpClassName && !SameText(W.ClassName, IS_INTRESOURCE(lpClassName)
+                                                      ? ClassKey(lpClassName)
+                                                      : String(lpClassName)))
+            continue;
+        if (lpWindowName && !SameText(W.Title, lpWindowName)) continue;
+        return W.Handle;
+    }
     return nullptr;
 }
 

@@ -98,6 +98,25 @@ TEST_F(SessionTest, AWindowOfAnotherProcessIsSeenAndAnswers) {
     EXPECT_FALSE(IsWindowVisible(B.Window));
 }
 
+TEST_F(SessionTest, WindowOperationsRunInTheOwningProcessAndKeysFollowTheForeground) {
+    TChild B({"window", "Restorable", "Restorable"});
+    ASSERT_NE(B.Window, nullptr);
+    EXPECT_EQ(GetLastActivePopup(B.Window), B.Window);
+    ShowWindow(B.Window, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(B.Window));
+    EXPECT_TRUE(BringWindowToTop(B.Window));
+    ShowWindow(B.Window, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(B.Window));
+    ASSERT_TRUE(SetForegroundWindow(B.Window));
+    bool Foreground = false;
+    for (const auto& W : ZynSessionWindows())
+        if (W.Handle == B.Window) Foreground = W.Foreground;
+    EXPECT_TRUE(Foreground);
+    // A combination nobody holds goes to the foreground window's process.
+    EXPECT_FALSE(ZynPressKeyCombination(0, 'A'));
+    EXPECT_EQ(B.Next(), "key 65");
+}
+
 TEST_F(SessionTest, AProcessKilledLeavesTheSessionAtOnce) {
     TChild B({"window", "Doomed", "Doomed"});
     ASSERT_TRUE(IsWindow(B.Window));
@@ -252,6 +271,9 @@ TEST_F(SessionTest, ADisplayChangeReachesAnotherProcess) {
     DEVMODE Stored{};
     ASSERT_TRUE(EnumDisplaySettings(nullptr, ENUM_REGISTRY_SETTINGS, &Stored));
     EXPECT_EQ(Stored.dmPelsHeight, 600u);
+    // Anyone may broadcast the message with any numbers: the screen keeps the session's mode.
+    ZynBroadcast(WM_DISPLAYCHANGE, 32, MAKELPARAM(60000, 60000));
+    EXPECT_EQ(B.Next(), "display 32 60000 60000 800 600");
 }
 
 TEST_F(SessionTest, DisplayModesThatSwitchNeedARestartOrFail) {
