@@ -1,6 +1,6 @@
 # Installing the suite: the libraries, the public headers under one include root
 # (include/zyn, so that sources include "platform/rtl/sysutils.h" as they do in this tree),
-# zynreg, a CMake package with imported targets zyn::<library>, and pkg-config files.
+# zynreg and zyndesk, a CMake package with imported targets zyn::<library>, and pkg-config files.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -13,7 +13,7 @@ endforeach()
 install(TARGETS zynplatform zynsys_rt zynmail_rt zyndlg_rt EXPORT zynTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${ZYN_INCLUDE_ROOT})
-install(TARGETS zynreg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zynreg zyndesk zynapplet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT zynTargets NAMESPACE zyn:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zyn)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zynConfig.cmake.in

@@ -4,6 +4,8 @@
 #include "dialogs/zyndialogclass.h"
 #include "dialogs/zynttiptrickdlg.h"
 #include "dialogs/zyntcolorpopup.h"
+#include "dialogs/zyntappletdialog.h"
+#include "dialogs/zyntqueryaccess.h"
 #include "platform/classes/formfile.h"
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 const bool Registered =
     (RegisterClasses<TZYNButtonDetails, TZYNTipTricks, TZYNCheckBoxInfo, TZYNColorPopup,
                      TZYNColorOptions, TZYNClrButton, TZYNClrDetailBtn, TZYNColorRGB,
-                     TZYNDrawButton>(),
+                     TZYNDrawButton, TZYNAppletDialog, TZYNQueryAccess>(),
      true);
 
 }  // namespace

@@ -84,3 +84,10 @@ inline constexpr const char* sZYNTipOk = "Ok";
 inline constexpr const char* sZYNNextTip = "Next Tip";
 inline constexpr const char* sZYNDidYouKnow = "Did You Know ... ?";
 inline constexpr const char* sZYNNoMoreTips = "No more Tips found";
+
+// Applet dialog and access-code query.
+inline constexpr const char* sZYNAppletRunner = "rundll32.exe";
+inline constexpr const char* sZYNAppletVerb = "open";
+inline constexpr const char* sZYNControlRunDLL = "shell32.dll,Control_RunDLL ";
+inline constexpr const char* sZYNAccessQuery = "Please enter the Access Code :";
+inline constexpr const char* sZYNAccessCaption = "Access Code required";

@@ -3,11 +3,15 @@
 // the application registering anything.
 #include "platform/classes/formfile.h"
 #include "platform/win32/resources.h"
+#include "system/zyntappmanager.h"
+#include "system/zyntappstarter.h"
 #include "system/zyntcmdpipe.h"
 #include "system/zyntcontrolmanager.h"
 #include "system/zyntdiskmonitor.h"
+#include "system/zyntdisplaymanager.h"
 #include "system/zyntformbackground.h"
 #include "system/zyntformexplode.h"
+#include "system/zynthotkeyholder.h"
 #include "system/zynthotspotmanager.h"
 #include "system/zyntmousecontroller.h"
 #include "system/zyntmsgboxes.h"
@@ -25,6 +29,7 @@ const bool Registered = (RegisterClasses<
     TZYNScheduler, TZYNSchedules, TZYNScheduledTime, TZYNTimeTrigger,
     TZYNMultiThreader, TZYNTimedThreads, TZYNTimedThread,
     TZYNDiskMonitor, TZYNDiskLocations, TZYNDiskLocation, TZYNCmdPipe,
+    TZYNDisplayManager, TZYNHotKeyHolder, TZYNHotKeys, TZYNHotKey,
     TZYNFormBackground, TZYNFormGradient, TZYNFormTexture, TZYNFormBrushFill,
     TZYNMsgBoxes, zyntmsgboxes::TZYNMessages, zyntmsgboxes::TZYNMessage,
     TZYNMsgBoxHolder, TZYNMessagesEx, TZYNMessageEx, TZYNButtonClass, TZYNBaseButtonClass,
@@ -33,7 +38,9 @@ const bool Registered = (RegisterClasses<
     TZYNDlgHelpButtonClass, TZYNDlgEditClass,
     TZYNMouseController, TZYNHotSpotManager, TZYNHotSpots, TZYNHotSpot, TZYNFormExplode,
     TZYNControlManager, TZYNManagedControls, TZYNManagedControl, TZYNControlConstraints,
-    TZYNSysControlStore>(), true);
+    TZYNSysControlStore,
+    TZYNAppManager, TZYNInstance, TZYNTrayIcon, TZYNAutoStart, TZYNAssociations,
+    TZYNAppStarter, TZYNStartItems, TZYNStartableItem>(), true);
 
 }  // namespace
 

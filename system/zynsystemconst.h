@@ -46,3 +46,38 @@ inline constexpr const char* sZYNCustomButton = "&Custom..";
 inline constexpr const char* sZYNHelpButton = "&Help";
 inline constexpr const char* sZYNShowAgain = "Show this Dialog the next time this event occurs ?";
 inline constexpr const char* sZYNEditLabel = "Label";
+
+// Application manager.
+inline constexpr const char* sZYNRunKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr const char* sZYNRunServicesKey =
+    "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunServices";
+inline constexpr const char* sZYNIllegalAbort = "Illegal Abort";
+inline constexpr const char* sZYNKernelLibrary = "Kernel32.dll";
+inline constexpr const char* sZYNRegisterServiceProcess = "RegisterServiceProcess";
+
+// File associations and their editor.
+inline constexpr const char* sZYNDDEUniqueName = "ZYNDDEAppManager";
+inline constexpr const char* sZYNDocumentSuffix = ".Document";
+inline constexpr const char* sZYNDefaultIconSuffix = "\\DefaultIcon";
+inline constexpr const char* sZYNShellOpenCommand = "\\shell\\open\\command";
+inline constexpr const char* sZYNShellOpenDdeexec = "\\shell\\open\\ddeexec";
+inline constexpr const char* sZYNShellOpenDdeTopic = "\\shell\\open\\ddeexec\\topic";
+inline constexpr const char* sZYNOpenCommandTail = "\" \"%1\"";
+inline constexpr const char* sZYNOpenMacro = "[open(\"%1\")]";
+inline constexpr const char* sZYNAssociationsValue = "Associations";
+inline constexpr const char* sZYNAssociationsCaption = "Associations Editor";
+inline constexpr const char* sZYNAssocOk = "Ok";
+inline constexpr const char* sZYNAssocName = "Name (eg. Text Files)";
+inline constexpr const char* sZYNAssocAssociation = "Association (eg. *.txt)";
+
+// Application starter.
+inline constexpr const char* sZYNVerbOpen = "open";
+inline constexpr const char* sZYNVerbPrint = "Print";
+inline constexpr const char* sZYNVerbExplore = "explore";
+inline constexpr const char* sZYNVerbNew = "new";
+inline constexpr const char* sZYNVerbInstall = "Install";
+inline constexpr const char* sZYNVerbEdit = "edit";
+inline constexpr const char* sZYNVerbFind = "find";
+inline constexpr const char* sZYNVerbTest = "Test";
+inline constexpr const char* sZYNVerbPlay = "Play";
+inline constexpr const char* sZYNProgramNotConfigured = "Program not configured";

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/win32/scripteduser.h"
+#include "platform/win32/session.h"
 #include "platform/win32/user.h"
 
 class TWindowTest : public ::testing::Test {
@@ -22,6 +23,9 @@ protected:
         // A sanitizer starts a helper thread of its own with the first thread: let it start
         // before counting.
         std::thread([] {}).join();
+        // The session's receiver thread stays for the life of the process once it joined (at
+        // its first top-level window): join first, so that it is counted before.
+        ZynJoinSession();
         FWindows = ZynWindowCount();
         FThreads = ThreadCount();
     }
@@ -31,6 +35,12 @@ protected:
             << "scripts registered for a modal window that never came";
         EXPECT_EQ(ZynWindowCount(), FWindows) << "windows left:\n" << ZynDumpWindowTree();
         EXPECT_EQ(ThreadCount(), FThreads) << "threads left running";
+    }
+    // The registry store folds its log back on a thread of its own for a while after a write:
+    // tests that write wait for it to end before the count.
+    static void WaitForRegistryThread(int Threads) {
+        for (int Waited = 0; Waited < 5000 && ThreadCount() > Threads; Waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // The threads of this process, as the kernel lists them.
     static int ThreadCount() {

@@ -12,7 +12,9 @@
 #include "platform/rtl/strings.h"
 #include "platform/vcl/datamodule.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/graphics.h"
 #include "platform/win32/help.h"
+#include "platform/win32/process.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -40,7 +42,8 @@ WNDPROC AppInstance = nullptr;
 
 }  // namespace
 
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+TApplication::TApplication(TComponent* AOwner)
+    : TComponent(AOwner), FIcon(std::make_unique<TIcon>()) {
     WNDCLASS C{};
     C.lpfnWndProc = WndProcOf(DefWindowProc);
     C.lpszClassName = AppWindowClass;
@@ -73,6 +76,8 @@ TApplication::~TApplication() {
     if (AppInstance) FreeObjectInstance(AppInstance);
     AppInstance = nullptr;
 }
+
+void TApplication::SetIcon(TIcon* Value) { FIcon->Assign(Value); }
 
 String TApplication::GetTitle() const {
     char Buffer[1024];
@@ -181,7 +186,19 @@ void TApplication::HandleMessage() {
 
 void TApplication::Run() {
     if (FMainForm && FShowMainForm) {
-        if (FMainForm->GetWindowState() == wsMinimized)
+        // The show command of whoever started the program decides how the main form first
+        // appears.
+        STARTUPINFOA Startup{};
+        GetStartupInfoA(&Startup);
+        const int Show = (Startup.dwFlags & STARTF_USESHOWWINDOW) ? Startup.wShowWindow : -1;
+        if (Show == SW_SHOWMINIMIZED || Show == SW_MINIMIZE || Show == SW_SHOWMINNOACTIVE ||
+            Show == SW_FORCEMINIMIZE)
+            FMainForm->SetWindowState(wsMinimized);
+        else if (Show == SW_SHOWMAXIMIZED)
+            FMainForm->SetWindowState(wsMaximized);
+        // Started hidden, the form waits until the program shows it.
+        if (Show == SW_HIDE) {
+        } else if (FMainForm->GetWindowState() == wsMinimized)
             Minimize();
         else
             FMainForm->Show();

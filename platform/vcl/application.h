@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/component.h"
@@ -15,6 +16,10 @@ class TForm;
 class TDataModule;
 
 class TControl;
+class TIcon;
+// An action of the application; the class library has none of its own yet, so the action
+// events below are kept for whoever adds them.
+class TBasicAction;
 
 struct THintInfo {
     TControl* HintControl = nullptr;
@@ -33,6 +38,7 @@ using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 using THelpEvent = std::function<bool(Word Command, Integer Data, bool& CallHelp)>;
 using TShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+using TActionEvent = std::function<void(TBasicAction* Action, bool& Handled)>;
 
 class TApplication : public TComponent {
 public:
@@ -123,6 +129,13 @@ public:
     void SetOnHint(TNotifyEvent Value) { FOnHint = std::move(Value); }
     TShowHintEvent GetOnShowHint() const { return FOnShowHint; }
     void SetOnShowHint(TShowHintEvent Value) { FOnShowHint = std::move(Value); }
+    TActionEvent GetOnActionExecute() const { return FOnActionExecute; }
+    void SetOnActionExecute(TActionEvent Value) { FOnActionExecute = std::move(Value); }
+    TActionEvent GetOnActionUpdate() const { return FOnActionUpdate; }
+    void SetOnActionUpdate(TActionEvent Value) { FOnActionUpdate = std::move(Value); }
+    // The application's icon (empty until one is given); SetIcon copies it.
+    TIcon* GetIcon() const { return FIcon.get(); }
+    void SetIcon(TIcon* Value);
     TNotifyEvent GetOnMinimize() const { return FOnMinimize; }
     void SetOnMinimize(TNotifyEvent Value) { FOnMinimize = std::move(Value); }
     TNotifyEvent GetOnRestore() const { return FOnRestore; }
@@ -175,6 +188,9 @@ private:
     TShowHintEvent FOnShowHint;
     TNotifyEvent FOnMinimize;
     TNotifyEvent FOnRestore;
+    TActionEvent FOnActionExecute;
+    TActionEvent FOnActionUpdate;
+    std::unique_ptr<TIcon> FIcon;
 };
 
 class TScreen : public TComponent {

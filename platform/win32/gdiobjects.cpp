@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/win32/gdi_internal.h"
+#include "platform/win32/session_internal.h"
 #include "platform/win32/winerror.h"
 
 using namespace GdiDetail;
@@ -704,7 +705,7 @@ int GetDeviceCaps(HDC hdc, int index) {
         case VERTRES:
             return DC->Memory ? DC->Surface->Height : Screen->Height;
         case BITSPIXEL:
-            return Mono ? 1 : 32;
+            return Mono ? 1 : (DC->Memory ? 32 : static_cast<int>(SessionDetail::ScreenBitsPerPixel()));
         case PLANES:
             return 1;
         case NUMCOLORS:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/win32/clock.h"
+#include "platform/win32/session_internal.h"
 #include "platform/win32/user_internal.h"
 
 using namespace UserDetail;
@@ -361,6 +362,22 @@ void mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwData, uintptr_t) {
 }
 
 void keybd_event(Byte bVk, Byte bScan, DWORD dwFlags, uintptr_t) {
+    // A combination held as a hot key somewhere in the session goes to its holder instead.
+    const bool Modifier = bVk == VK_SHIFT || bVk == VK_CONTROL || bVk == VK_MENU ||
+                          (bVk >= VK_LSHIFT && bVk <= VK_RMENU) || bVk == VK_LWIN ||
+                          bVk == VK_RWIN;
+    if (!(dwFlags & KEYEVENTF_KEYUP) && !Modifier) {
+        UINT Mods = 0;
+        {
+            TGuard G(Lock());
+            auto& D = Desktop();
+            if (KeyDown(D, VK_SHIFT)) Mods |= MOD_SHIFT;
+            if (KeyDown(D, VK_CONTROL)) Mods |= MOD_CONTROL;
+            if (KeyDown(D, VK_MENU)) Mods |= MOD_ALT;
+            if (KeyDown(D, VK_LWIN) || KeyDown(D, VK_RWIN)) Mods |= MOD_WIN;
+        }
+        if (SessionDetail::DeliverHotKey(Mods, bVk)) return;
+    }
     TGuard G(Lock());
     DesktopLocked();
     auto& D = Desktop();

@@ -1,11 +1,14 @@
 // Message queues of the OS model: one per thread, with sent messages (run by the receiving
 // thread while the sender waits), posted messages, raw input, the quit flag, painting and
 // timers, read in that order.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <map>
 
 #include "platform/win32/clock.h"
+#include "platform/win32/session_internal.h"
 #include "platform/win32/user_internal.h"
 
 using namespace UserDetail;
@@ -138,6 +141,12 @@ std::shared_ptr<TQueue> QueueOfLocked(DWORD Thread) {
 
 void WakeLocked(TQueue& Queue) {
     Queue.Cond.notify_all();
+    if (Queue.WakeFd >= 0) {
+        const uint64_t One = 1;
+        if (write(Queue.WakeFd, &One, sizeof One) < 0) {
+            // The counter is full: the waiter wakes anyway.
+        }
+    }
 }
 
 void ForgetWindowQueueLocked(HWND Handle) {
@@ -191,6 +200,33 @@ LRESULT RunInWindowThread(HWND Handle, std::function<LRESULT()> Work) {
     return S->Result;
 }
 
+bool QueueWorkLocked(HWND Handle, std::function<LRESULT()> Work) {
+    TWnd* W = FindLocked(Handle);
+    if (!W) return false;
+    auto Q = QueueOfLocked(W->Thread);
+    if (!Q || !Q->Alive) return false;
+    auto S = std::make_shared<TSent>();
+    S->Work = std::move(Work);
+    Q->Sent.push_back(S);
+    WakeLocked(*Q);
+    return true;
+}
+
+bool RunOneSentLocked(TGuard& G, TQueue& Me) {
+    if (Me.Sent.empty()) return false;
+    auto In = Me.Sent.front();
+    Me.Sent.pop_front();
+    G.unlock();
+    try {
+        RunSent(In, Me);
+    } catch (...) {
+        G.lock();
+        throw;
+    }
+    G.lock();
+    return true;
+}
+
 LRESULT SendTo(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
     WNDPROC Proc;
     DWORD Thread;
@@ -213,6 +249,8 @@ LRESULT SendTo(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 bool ReadMessage(MSG& Msg, HWND Filter, UINT Min, UINT Max, bool Remove, bool Wait) {
+    // A process that reads its queue takes part in the desktop session.
+    SessionDetail::Join();
     TGuard G(Lock());
     auto Me = CurrentQueueLocked();
     TQueue& Q = *Me;
@@ -294,22 +332,76 @@ bool ReadMessage(MSG& Msg, HWND Filter, UINT Min, UINT Max, bool Remove, bool Wa
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The top-level windows of the other processes of the session.
+std::vector<HWND> PeerTopLevelWindows() {
+    std::vector<HWND> List;
+    for (const TZynSessionWindow& W : SessionDetail::AllPeerWindows()) List.push_back(W.Handle);
+    return List;
+}
+
+// A broadcast: this process's top-level windows one after the other, then those of the other
+// processes all at once (each process runs its share while we wait for the answers).
+void Broadcast(UINT Msg, WPARAM wParam, LPARAM lParam, uint64_t TimeoutMs) {
+    std::vector<HWND> List;
+    {
+        TGuard G(Lock());
+        List = DesktopLocked()->Children;
+    }
+    for (HWND H : List)
+        if (IsWindow(H)) SendTo(H, Msg, wParam, lParam);
+    std::vector<bool> Answered;
+    std::vector<LRESULT> Results;
+    SessionDetail::RemoteSendMany(PeerTopLevelWindows(), Msg, wParam, lParam, TimeoutMs, Answered,
+                                  Results);
+}
+
+}  // namespace
+
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (hWnd == HWND_BROADCAST) {
-        std::vector<HWND> List;
-        {
-            TGuard G(Lock());
-            List = DesktopLocked()->Children;
-        }
-        for (HWND H : List)
-            if (IsWindow(H)) SendTo(H, Msg, wParam, lParam);
+        Broadcast(Msg, wParam, lParam, UINT64_MAX);
         return 0;
+    }
+    if (SessionDetail::IsForeign(hWnd)) {
+        bool Answered;
+        return SessionDetail::RemoteSend(hWnd, Msg, wParam, lParam, UINT64_MAX, Answered);
     }
     return SendTo(hWnd, Msg, wParam, lParam);
 }
 
+LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+                           UINT uTimeout, DWORD_PTR* lpdwResult) {
+    // A window of this process answers at once (or, in another thread, as SendMessage does);
+    // the time-out covers windows of other processes, whose threads we cannot look into.
+    (void)fuFlags;
+    if (hWnd == HWND_BROADCAST) {
+        Broadcast(Msg, wParam, lParam, uTimeout);
+        if (lpdwResult) *lpdwResult = 0;
+        return TRUE;
+    }
+    if (SessionDetail::IsForeign(hWnd)) {
+        bool Answered = false;
+        const LRESULT R = SessionDetail::RemoteSend(hWnd, Msg, wParam, lParam, uTimeout, Answered);
+        if (!Answered) return 0;
+        if (lpdwResult) *lpdwResult = static_cast<DWORD_PTR>(R);
+        return TRUE;
+    }
+    if (!IsWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    const LRESULT R = SendTo(hWnd, Msg, wParam, lParam);
+    if (lpdwResult) *lpdwResult = static_cast<DWORD_PTR>(R);
+    return TRUE;
+}
+
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!hWnd) return PostThreadMessage(GetCurrentThreadId(), Msg, wParam, lParam);
+    if (SessionDetail::IsForeign(hWnd)) return SessionDetail::RemotePost(hWnd, Msg, wParam, lParam);
+    if (hWnd == HWND_BROADCAST)
+        for (HWND H : PeerTopLevelWindows()) SessionDetail::RemotePost(H, Msg, wParam, lParam);
     TGuard G(Lock());
     std::vector<HWND> Targets;
     if (hWnd == HWND_BROADCAST)

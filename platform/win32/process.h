@@ -85,10 +85,17 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                     LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
                     DWORD dwCreationFlags, void* lpEnvironment, LPCSTR lpCurrentDirectory,
                     STARTUPINFOA* lpStartupInfo, PROCESS_INFORMATION* lpProcessInformation);
+// How this process was started: with STARTF_USESHOWWINDOW, wShowWindow is the show command
+// its starter asked for (CreateProcessA passes it on; the main form honours it).
+void GetStartupInfoA(STARTUPINFOA* lpStartupInfo);
+inline void GetStartupInfo(STARTUPINFOA* lpStartupInfo) { GetStartupInfoA(lpStartupInfo); }
+
 // STILL_ACTIVE while the process runs, then its exit code (128 + the signal for a process a
 // signal ended, unless TerminateProcess gave the code).
 BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode);
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
+// The id of the process behind a handle; 0 for a handle that is not a process.
+DWORD GetProcessId(HANDLE Process);
 // The main thread of a process cannot be ended alone here: it ends the process.
 BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode);
 

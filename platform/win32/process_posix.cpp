@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -258,6 +259,23 @@ std::vector<String> EnvironmentBlock(const char* Block) {
     return Result;
 }
 
+std::vector<String> EnvironmentBlock(char** Variables) {
+    std::vector<String> Result;
+    for (char** P = Variables; *P; ++P) Result.emplace_back(*P);
+    return Result;
+}
+
+// The show command travels to the child in its environment, where GetStartupInfoA finds it;
+// a child started without one must not see its parent's.
+constexpr const char* ShowWindowVariable = "ZYN_STARTUP_SHOWWINDOW";
+
+void PassStartupInfo(const STARTUPINFOA& Info, std::vector<String>& Environment) {
+    const String Prefix = String(ShowWindowVariable) + "=";
+    std::erase_if(Environment, [&](const String& E) { return E.rfind(Prefix, 0) == 0; });
+    if (Info.dwFlags & STARTF_USESHOWWINDOW)
+        Environment.push_back(Prefix + std::to_string(Info.wShowWindow));
+}
+
 }  // namespace
 
 std::vector<String> ZynSplitCommandLine(const String& CommandLine) {
@@ -365,15 +383,14 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     std::vector<char*> Argv;
     for (String& A : Args) Argv.push_back(A.data());
     Argv.push_back(nullptr);
-    std::vector<String> EnvStrings;
+    std::vector<String> EnvStrings = lpEnvironment
+        ? EnvironmentBlock(static_cast<const char*>(lpEnvironment))
+        : EnvironmentBlock(environ);
+    PassStartupInfo(*lpStartupInfo, EnvStrings);
     std::vector<char*> Envp;
-    char** Env = environ;
-    if (lpEnvironment) {
-        EnvStrings = EnvironmentBlock(static_cast<const char*>(lpEnvironment));
-        for (String& E : EnvStrings) Envp.push_back(E.data());
-        Envp.push_back(nullptr);
-        Env = Envp.data();
-    }
+    for (String& E : EnvStrings) Envp.push_back(E.data());
+    Envp.push_back(nullptr);
+    char** Env = Envp.data();
 
     pid_t Pid = 0;
     int Error = posix_spawnp(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), Env);
@@ -407,9 +424,28 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
     return TRUE;
 }
 
+DWORD GetProcessId(HANDLE Process) {
+    auto P = ZynObjectAs<TProcess>(Process);
+    return P ? DWORD(P->Pid()) : 0;
+}
+
 BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     auto Thread = ZynObjectAs<TProcessThread>(hThread);
     if (!Thread) return FALSE;
     return Thread->Process().Terminate(dwExitCode) ? TRUE : FALSE;
 }
 
+
+void GetStartupInfoA(STARTUPINFOA* lpStartupInfo) {
+    if (!lpStartupInfo) return;
+    *lpStartupInfo = STARTUPINFOA{};
+    lpStartupInfo->cb = STARTUPINFOA_SIZE;
+    if (const char* Show = std::getenv(ShowWindowVariable); Show && *Show) {
+        char* End = nullptr;
+        const long Value = std::strtol(Show, &End, 10);
+        if (End && *End == '\0' && Value >= 0 && Value <= 0xFFFF) {
+            lpStartupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+            lpStartupInfo->wShowWindow = WORD(Value);
+        }
+    }
+}

@@ -469,11 +469,16 @@ BOOL IsChild(HWND hWndParent, HWND hWnd);
 HWND GetLastActivePopup(HWND hWnd);
 
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
-// The top-level windows, top of the z-order first. Covers the windows of this process.
+// The top-level windows of the desktop session: this process's, top of the z-order first, then
+// those of the other processes of the session (see session.h). GetWindowText, GetClassName,
+// GetWindowThreadProcessId, IsWindow, IsWindowVisible, IsIconic, GetWindowLong (styles and
+// owner) read a window of another process from what that process published; PostMessage,
+// SendMessage, ShowWindow, SetWindowPos, SetForegroundWindow, BringWindowToTop and
+// GetLastActivePopup are carried out by its GUI thread.
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
 BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 BOOL EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam);
-// A top-level window by class name and/or title (nullptr matches any), compared
+// A top-level window of the session by class name and/or title (nullptr matches any), compared
 // case-insensitively.
 HWND FindWindow(const char* lpClassName, const char* lpWindowName);
 HWND FindWindowEx(HWND hWndParent, HWND hWndChildAfter, const char* lpszClass,
@@ -636,6 +641,19 @@ DWORD GetQueueStatus(UINT flags);
 // (WAIT_TIMEOUT). The model has no waitable kernel objects yet: nCount must be 0.
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
                                 DWORD dwMilliseconds, DWORD dwWakeMask);
+
+// Sends and waits at most uTimeout milliseconds (or not at all for a peer whose thread has
+// not read its queue for a while, with SMTO_ABORTIFHUNG). A window of another process of the
+// session runs the message in its own GUI thread. Returns non-zero when the message was
+// answered (the answer in *lpdwResult), 0 on time-out (ERROR_TIMEOUT) or for a bad window.
+// With HWND_BROADCAST every top-level window of the session gets the message, each with the
+// time-out; the result is non-zero.
+inline constexpr UINT SMTO_NORMAL = 0x0000;
+inline constexpr UINT SMTO_BLOCK = 0x0001;
+inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+inline constexpr UINT SMTO_NOTIMEOUTIFNOTHUNG = 0x0008;
+LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+                           UINT uTimeout, DWORD_PTR* lpdwResult);
 
 // Registered messages share one table with the atoms: 0xC000 to 0xFFFF, the same number for
 // the same name (case-insensitive) for the whole process.

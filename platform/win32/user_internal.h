@@ -65,6 +65,7 @@ struct TWnd {
     HWND LastActivePopup = nullptr;
     bool Destroying = false;
     bool Created = false;  // WM_NCCREATE and WM_CREATE went through
+    bool Flashing = false;  // caption and taskbar button shown inverted (FlashWindow)
 };
 
 // A message sent to another thread's window (or any work that must run in the window's
@@ -109,6 +110,9 @@ struct TQueue {
     bool Quit = false;
     int QuitCode = 0;
     std::condition_variable Cond;
+    // Also written (an eventfd) when the queue is woken, while a thread waits on a descriptor
+    // instead of Cond (a message to another process of the session); -1 otherwise.
+    int WakeFd = -1;
     // Of the last message read: GetMessageTime, GetMessagePos.
     DWORD LastTime = 0;
     POINT LastPos{};
@@ -169,6 +173,12 @@ void ForgetWindowQueueLocked(HWND Handle);
 // Turns a raw event into the message a thread reads. Lock not held; sends WM_NCHITTEST.
 // Returns false when the event is swallowed (a disabled window, an eaten activation click).
 bool TranslateInput(const TInput& Event, MSG& Msg, bool Remove);
+// Hands Work to the window's thread without waiting for it (the messages of other processes
+// of the session); false when the window or its thread is gone. Lock held.
+bool QueueWorkLocked(HWND Handle, std::function<LRESULT()> Work);
+// Runs the first message sent to this thread, letting go of the lock meanwhile; false when
+// none waits.
+bool RunOneSentLocked(TGuard& G, TQueue& Me);
 // Sends a message and returns its result; with Thread not the window's, the message runs in
 // the window's thread.
 LRESULT SendTo(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam);

@@ -24,6 +24,7 @@ struct FILETIME {
 using PFILETIME = FILETIME*;
 
 using UINT_PTR = uintptr_t;
+using DWORD_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
 using ATOM = uint16_t;
 

@@ -112,10 +112,12 @@ private:
     std::string FBuffer;
 };
 
+#ifdef ZYN_STORECHILD
 // The helper program built for the tests.
 inline std::string StoreChild() {
     return ZYN_STORECHILD;
 }
+#endif
 
 // A moment a little in the future on the real clock, for children that should start working
 // together: pass it as an argument and let each child sleep until then.

@@ -1,0 +1,210 @@
+// The model's table of system libraries and the handles LoadLibrary gives out for them.
+#include "platform/win32/libraries.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/rtl/strings.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/display.h"
+#include "platform/win32/security.h"
+#include "platform/win32/session.h"
+#include "platform/win32/shellapi.h"
+#include "platform/win32/sysinfo.h"
+
+namespace {
+
+struct TLibrary {
+    String Name;
+    std::map<String, FARPROC> Procs;  // upper-cased name
+};
+
+struct TLoaded {
+    std::shared_ptr<TLibrary> Library;
+    int Count = 0;
+};
+
+struct TLibraries {
+    std::mutex Lock;
+    std::map<String, std::shared_ptr<TLibrary>> Table;  // key: upper-cased, without ".DLL"
+    std::map<HMODULE, TLoaded> Loaded;
+    uintptr_t NextBase = 0x70000000;
+};
+
+TLibraries& Libraries();
+
+String Key(const String& Name) {
+    String K = UpperCase(Trim(Name));
+    if (K.size() > 4 && K.compare(K.size() - 4, 4, ".DLL") == 0) K.resize(K.size() - 4);
+    return K;
+}
+
+template <class F>
+FARPROC Entry(F* Function) {
+    return reinterpret_cast<FARPROC>(Function);
+}
+
+// The libraries and entry points a program of this suite may look up at run time. The
+// kernel library is that of an NT system: it has no service-process registration.
+void FillDefaultsLocked(TLibraries& L) {
+    L.Table.clear();
+    auto Add = [&](const String& Lib, const String& Name, FARPROC Address) {
+        auto& P = L.Table[Key(Lib)];
+        if (!P) {
+            P = std::make_shared<TLibrary>();
+            P->Name = Lib;
+        }
+        P->Procs[UpperCase(Name)] = Address;
+    };
+    Add("kernel32.dll", "GetTickCount", Entry(&GetTickCount));
+    Add("kernel32.dll", "GetVersionExA", Entry(&GetVersionEx));
+    Add("kernel32.dll", "GetCurrentProcessId", Entry(&GetCurrentProcessId));
+    Add("kernel32.dll", "GetCurrentProcess", Entry(&GetCurrentProcess));
+    Add("kernel32.dll", "Sleep", Entry(&Sleep));
+    Add("user32.dll", "ExitWindowsEx", Entry(&ExitWindowsEx));
+    Add("user32.dll", "FlashWindow", Entry(&FlashWindow));
+    Add("user32.dll", "FlashWindowEx", Entry(&FlashWindowEx));
+    Add("user32.dll", "RegisterHotKey", Entry(&RegisterHotKey));
+    Add("user32.dll", "UnregisterHotKey", Entry(&UnregisterHotKey));
+    Add("user32.dll", "EnumDisplaySettingsA", Entry(&EnumDisplaySettings));
+    Add("user32.dll", "ChangeDisplaySettingsA", Entry(&ChangeDisplaySettings));
+    Add("advapi32.dll", "OpenProcessToken", Entry(&OpenProcessToken));
+    Add("advapi32.dll", "LookupPrivilegeValueA", Entry(&LookupPrivilegeValue));
+    Add("advapi32.dll", "AdjustTokenPrivileges", Entry(&AdjustTokenPrivileges));
+    Add("shell32.dll", "Shell_NotifyIconA", Entry(&Shell_NotifyIcon));
+}
+
+TLibraries& Libraries() {
+    static TLibraries* L = [] {
+        auto* New = new TLibraries;
+        FillDefaultsLocked(*New);
+        return New;
+    }();
+    return *L;
+}
+
+}  // namespace
+
+HMODULE LoadLibrary(const char* lpLibFileName) {
+    if (!lpLibFileName || !*lpLibFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    auto It = L.Table.find(Key(lpLibFileName));
+    if (It == L.Table.end()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    for (auto& [Handle, Loaded] : L.Loaded)
+        if (Loaded.Library == It->second) {
+            ++Loaded.Count;
+            return Handle;
+        }
+    L.NextBase += 0x10000;
+    const HMODULE Handle = reinterpret_cast<HMODULE>(L.NextBase);
+    L.Loaded[Handle] = TLoaded{It->second, 1};
+    return Handle;
+}
+
+HMODULE GetModuleHandle(const char* lpModuleName) {
+    if (!lpModuleName) return nullptr;
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    const String K = Key(lpModuleName);
+    for (auto& [Handle, Loaded] : L.Loaded)
+        if (Key(Loaded.Library->Name) == K) return Handle;
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName) {
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    auto It = L.Loaded.find(hModule);
+    if (It == L.Loaded.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (!lpProcName || IS_INTRESOURCE(lpProcName)) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    const auto& Procs = It->second.Library->Procs;
+    auto P = Procs.find(UpperCase(lpProcName));
+    if (P == Procs.end()) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return P->second;
+}
+
+BOOL FreeLibrary(HMODULE hLibModule) {
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    auto It = L.Loaded.find(hLibModule);
+    if (It == L.Loaded.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (--It->second.Count == 0) L.Loaded.erase(It);
+    return TRUE;
+}
+
+void ZynAddLibrary(const String& Name) {
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    auto& P = L.Table[Key(Name)];
+    if (!P) {
+        P = std::make_shared<TLibrary>();
+        P->Name = Name;
+    }
+}
+
+void ZynRemoveLibrary(const String& Name) {
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    L.Table.erase(Key(Name));
+}
+
+void ZynAddProcAddress(const String& Library, const String& Name, FARPROC Address) {
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    auto& P = L.Table[Key(Library)];
+    if (!P) {
+        P = std::make_shared<TLibrary>();
+        P->Name = Library;
+    }
+    P->Procs[UpperCase(Name)] = Address;
+}
+
+void ZynRemoveProcAddress(const String& Library, const String& Name) {
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    auto It = L.Table.find(Key(Library));
+    if (It != L.Table.end()) It->second->Procs.erase(UpperCase(Name));
+}
+
+void ZynResetLibraries() {
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    FillDefaultsLocked(L);
+}
+
+bool ZynHasLibrary(const String& Name) {
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    return L.Table.count(Key(Name)) > 0;
+}
+
+std::vector<String> ZynLibraryEntries(const String& Library) {
+    TLibraries& L = Libraries();
+    std::lock_guard<std::mutex> G(L.Lock);
+    std::vector<String> Out;
+    auto It = L.Table.find(Key(Library));
+    if (It != L.Table.end())
+        for (auto& [Name, Address] : It->second->Procs) Out.push_back(Name);
+    return Out;
+}

@@ -1,0 +1,158 @@
+// The other process of the desktop-session tests: it makes a top-level window and reports on
+// standard output what reaches it, one line an event.
+//
+//   sessionchild window CLASS TITLE [veto]   a window; answers WM_QUERYENDSESSION with 0 (veto)
+//   sessionchild hotkey CLASS MODS VK        a window that registers MODS+VK as hot key 7
+//   sessionchild tray CLASS TIP              a window with a tray icon (id 3, WM_USER + 2)
+//   sessionchild windows CLASS COUNT         COUNT windows of CLASS (titles CLASS0, CLASS1, ...)
+//
+// It first prints "ready <handle in hex> <pid>" (for "windows": one line a window), then runs
+// its message loop. Messages the window answers:
+//   WM_USER + 1 (W)  answers W * 2                 WM_USER + 3 (W)  prints "busy", sleeps W ms
+//   WM_USER + 4      prints "posted"               WM_USER + 5 (H)  sends WM_USER + 1 (10) to
+//                                                                    window H, answers that + 1
+// and prints a line for WM_QUERYENDSESSION, WM_ENDSESSION, WM_DISPLAYCHANGE, WM_HOTKEY,
+// WM_KEYDOWN, WM_FONTCHANGE, WM_DEVICECHANGE (volume records), WM_SETTINGCHANGE and the tray
+// callback.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/win32/session.h"
+#include "platform/win32/shellapi.h"
+#include "platform/win32/user.h"
+
+namespace {
+
+bool Veto = false;
+
+void Say(const std::string& Line) {
+    std::fputs((Line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string Hex(const void* P) {
+    char B[32];
+    std::snprintf(B, sizeof B, "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(P)));
+    return B;
+}
+
+LRESULT Proc(HWND H, UINT M, WPARAM W, LPARAM L) {
+    switch (M) {
+        case WM_USER + 1:
+            return static_cast<LRESULT>(W * 2);
+        case WM_USER + 2:
+            Say("tray " + std::to_string(W) + " " + std::to_string(L));
+            return 0;
+        case WM_USER + 3:
+            Say("busy");
+            usleep(static_cast<useconds_t>(W) * 1000);
+            return 0;
+        case WM_USER + 4:
+            Say("posted");
+            return 0;
+        case WM_USER + 5:
+            return SendMessage(reinterpret_cast<HWND>(W), WM_USER + 1, 10, 0) + 1;
+        case WM_QUERYENDSESSION:
+            Say("query " + std::to_string(L));
+            return Veto ? 0 : 1;
+        case WM_ENDSESSION:
+            Say("endsession " + std::to_string(W));
+            return 0;
+        case WM_DISPLAYCHANGE:
+            Say("display " + std::to_string(W) + " " + std::to_string(LOWORD(L)) + " " +
+                std::to_string(HIWORD(L)) + " " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) +
+                " " + std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+            return 0;
+        case WM_HOTKEY:
+            Say("hotkey " + std::to_string(W) + " " + std::to_string(L));
+            return 0;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            Say("key " + std::to_string(W));
+            return 0;
+        case WM_FONTCHANGE:
+            Say("fontchange");
+            return 5;
+        case WM_SETTINGCHANGE:
+            Say(std::string("setting ") + (L ? reinterpret_cast<const char*>(L) : "-"));
+            return 0;
+        case WM_DEVICECHANGE:
+            if (L) {
+                const auto* V = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(L);
+                Say("device " + std::to_string(W) + " " + std::to_string(V->dbcv_devicetype) + " " +
+                    std::to_string(V->dbcv_unitmask) + " " + std::to_string(V->dbcv_flags));
+            }
+            return TRUE;
+        default:
+            return DefWindowProc(H, M, W, L);
+    }
+}
+
+HWND MakeWindow(const char* Class, const char* Title) {
+    WNDCLASS C{};
+    C.lpfnWndProc = WndProcOf(Proc);
+    C.lpszClassName = Class;
+    RegisterClass(&C);
+    HWND H = CreateWindowEx(0, Class, Title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                            nullptr, nullptr, nullptr, nullptr);
+    SetFocus(H);
+    // An application joins the session when it first reads its queue; say "ready" only after.
+    ZynJoinSession();
+    return H;
+}
+
+int Loop() {
+    MSG M;
+    while (GetMessage(&M, nullptr, 0, 0) > 0) {
+        TranslateMessage(&M);
+        DispatchMessage(&M);
+    }
+    return 0;
+}
+
+void Ready(HWND H) {
+    Say("ready " + Hex(H) + " " + std::to_string(getpid()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string Cmd = argc > 1 ? argv[1] : "";
+    if (Cmd == "window" && argc >= 4) {
+        Veto = argc > 4 && std::string(argv[4]) == "veto";
+        Ready(MakeWindow(argv[2], argv[3]));
+        return Loop();
+    }
+    if (Cmd == "hotkey" && argc == 5) {
+        HWND H = MakeWindow(argv[2], argv[2]);
+        const BOOL Ok = RegisterHotKey(H, 7, static_cast<UINT>(std::atoi(argv[3])),
+                                       static_cast<UINT>(std::atoi(argv[4])));
+        Ready(H);
+        Say(std::string("registered ") + (Ok ? "1" : "0"));
+        return Loop();
+    }
+    if (Cmd == "tray" && argc == 4) {
+        HWND H = MakeWindow(argv[2], argv[2]);
+        NOTIFYICONDATA D{};
+        D.cbSize = NOTIFYICONDATA_V1_SIZE;
+        D.hWnd = H;
+        D.uID = 3;
+        D.uFlags = NIF_MESSAGE | NIF_TIP;
+        D.uCallbackMessage = WM_USER + 2;
+        std::strncpy(D.szTip, argv[3], sizeof D.szTip - 1);
+        if (!Shell_NotifyIcon(NIM_ADD, &D)) Say("tray failed");
+        Ready(H);
+        return Loop();
+    }
+    if (Cmd == "windows" && argc == 4) {
+        for (int I = 0, N = std::atoi(argv[3]); I < N; ++I)
+            Ready(MakeWindow(argv[2], (std::string(argv[2]) + std::to_string(I)).c_str()));
+        return Loop();
+    }
+    std::fprintf(stderr, "sessionchild: bad arguments\n");
+    return 2;
+}
