@@ -24,7 +24,7 @@ protected:
         // before counting.
         std::thread([] {}).join();
         // The session's receiver thread stays for the life of the process once it joined (at
-        // its first top-level window): join first, so that it is counted before.
+        // its first message loop): join first, so that it is counted before.
         ZynJoinSession();
         FWindows = ZynWindowCount();
         FThreads = ThreadCount();

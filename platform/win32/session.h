@@ -1,9 +1,10 @@
 // The desktop session: what the processes of one user share while they run. Its folder
-// ($ZYN_SESSION, else $XDG_RUNTIME_DIR/zyn-session, else /tmp/zyn-session-<uid>) holds the
-// top-level windows each process published, the hot-key and tray tables, the display mode and
-// the record of session ends; each process that creates a top-level window joins it and
-// receives the messages other processes send to its windows. A process that ends, even
-// killed, leaves the session at once: it held a lock the kernel releases.
+// ($ZYN_SESSION, else $XDG_RUNTIME_DIR/zyn-session, else /tmp/zyn-session-<uid>) is where its
+// processes find each other and keeps the hot-key and tray tables, the display mode and the
+// record of session ends. A process joins when it first reads its message queue or uses the
+// session; from then on the others see its top-level windows and it receives the messages they
+// send to them. A process that ends, even killed, leaves the session at once: it held a lock
+// the kernel releases.
 //
 // The Win32-style functions of the session are declared here (hot keys, flashing, session end,
 // the broadcast message parameters); the window functions of user.h cover the windows of the
@@ -128,8 +129,9 @@ inline constexpr WPARAM SPI_SETNONCLIENTMETRICS = 0x002A;
 
 // The session folder this process uses.
 String ZynSessionFolder();
-// Joins the session now (a process joins on its first top-level window anyway): it becomes
-// visible to the others and starts receiving their messages. False when the folder cannot be
+// Joins the session now (a process joins anyway when it first reads its message queue or uses
+// the session): its windows become visible to the others and it starts receiving their
+// messages. False when the folder cannot be
 // used (ZynSessionError says why).
 bool ZynJoinSession();
 String ZynSessionError();
