@@ -28,7 +28,8 @@ ZYN_PROPERTIES(TZYNManagedControl, TCollectionItem) {
     P.Add("OnGetConstraints", &C::GetOnGetConstraints, &C::SetOnGetConstraints)
         .Type("TZYNCtrlGetConstraints");
     P.Add("OnSysMemLow", &C::GetOnSysMemLow, &C::SetOnSysMemLow).Type("TZYNControlOnSysMemLow");
-    P.Add("OnDisplayChange", &C::GetOnDisplayChange, &C::SetOnDisplayChange);
+    P.Add("OnDisplayChange", &C::GetOnDisplayChange, &C::SetOnDisplayChange)
+        .Type("TZYNControlDisplayChange");
     P.Add("OnDropFiles", &C::GetOnDropFiles, &C::SetOnDropFiles);
     P.Add("OnEachDroppedFile", &C::GetOnEachDroppedFile, &C::SetOnEachDroppedFile)
         .Type("TZYNControlGetFile");

@@ -36,7 +36,6 @@ using TZYNOnControlDropFile = std::function<void(TObject* Sender, Integer X, Int
                                                  TStringList* Files, Integer FileCount)>;
 using TZYNControlGetFile = std::function<void(TObject* Sender, const String& FileAndPath)>;
 ZYN_EVENT_TYPE(TZYNControlMessage);
-ZYN_EVENT_TYPE(TZYNControlDisplayChange);
 ZYN_EVENT_TYPE(TZYNOnControlDropFile);
 
 // The size limits of a managed control.
