@@ -3,6 +3,7 @@
 // limits, WM_MOVE/WM_SIZE after a position change, activation and focus defaults.
 #include <algorithm>
 
+#include "platform/win32/dropfiles.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/menus_internal.h"
 #include "platform/win32/stdctrls.h"
@@ -317,6 +318,16 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
                 SendMessage(hWnd, WM_SYSCOMMAND,
                             IsZoomed(hWnd) || IsIconic(hWnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
             return 0;
+        case ZYN_DROPFILESAT: {
+            if (!lParam) return FALSE;
+            std::vector<String> Files;
+            String Names = reinterpret_cast<const char*>(lParam);
+            for (size_t At = 0, End; (End = Names.find('\n', At)) != String::npos; At = End + 1)
+                Files.push_back(Names.substr(At, End - At));
+            POINT P{GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)};
+            ClientToScreen(hWnd, &P);
+            return ZynDropFiles(P, Files);
+        }
         case WM_SETTEXT: {
             TGuard G(Lock());
             TWnd* W = FindLocked(hWnd);

@@ -25,6 +25,11 @@ void DragFinish(HDROP hDrop);
 // Every name of the drop object, whole and in order.
 std::vector<String> ZynDragFiles(HDROP hDrop);
 
+// Drops files on a window of any process of the session: WParam is the client point
+// (MAKELPARAM), LParam the names, each ended by a line break. The window's default procedure
+// drops them there as ZynDropFiles does and answers TRUE when a window took them.
+inline constexpr UINT ZYN_DROPFILESAT = 0x03F0;
+
 // The control surface: drops Files at a screen point on the window there or the nearest of its
 // ancestors that accepts files, posting WM_DROPFILES to it; FALSE when none accepts them.
 BOOL ZynDropFiles(POINT ScreenPoint, const std::vector<String>& Files);

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "platform/win32/clock.h"
+#include "platform/win32/dropfiles.h"
 #include "platform/win32/session_internal.h"
 #include "platform/win32/user_internal.h"
 
@@ -231,6 +232,7 @@ String MarshalOut(UINT Msg, WPARAM wParam, LPARAM lParam, uint32_t& Kind) {
     switch (Msg) {
         case WM_SETTEXT:
         case WM_SETTINGCHANGE:
+        case ZYN_DROPFILESAT:
             Kind = pText;
             return String(reinterpret_cast<const char*>(lParam));
         case WM_GETTEXT:

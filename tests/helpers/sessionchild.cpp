@@ -5,6 +5,8 @@
 //   sessionchild hotkey CLASS MODS VK        a window that registers MODS+VK as hot key 7
 //   sessionchild tray CLASS TIP              a window with a tray icon (id 3, WM_USER + 2)
 //   sessionchild windows CLASS COUNT         COUNT windows of CLASS (titles CLASS0, CLASS1, ...)
+//   sessionchild dropfiles CLASS             a window that accepts files and prints each drop:
+//                                            "drop X Y COUNT", then "file NAME" for each
 //
 // It first prints "ready <handle in hex> <pid>" (for "windows": one line a window), then runs
 // its message loop. Messages the window answers:
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/dropfiles.h"
 #include "platform/win32/session.h"
 #include "platform/win32/shellapi.h"
 #include "platform/win32/user.h"
@@ -54,6 +57,17 @@ LRESULT Proc(HWND H, UINT M, WPARAM W, LPARAM L) {
         case WM_USER + 4:
             Say("posted");
             return 0;
+        case WM_DROPFILES: {
+            auto Drop = reinterpret_cast<HDROP>(W);
+            POINT P{};
+            DragQueryPoint(Drop, &P);
+            const auto Files = ZynDragFiles(Drop);
+            Say("drop " + std::to_string(P.x) + " " + std::to_string(P.y) + " " +
+                std::to_string(DragQueryFile(Drop, 0xFFFFFFFF, nullptr, 0)));
+            for (const auto& F : Files) Say("file " + F);
+            DragFinish(Drop);
+            return 0;
+        }
         case WM_USER + 5:
             return SendMessage(reinterpret_cast<HWND>(W), WM_USER + 1, 10, 0) + 1;
         case WM_QUERYENDSESSION:
@@ -145,6 +159,12 @@ int main(int argc, char** argv) {
         D.uCallbackMessage = WM_USER + 2;
         std::strncpy(D.szTip, argv[3], sizeof D.szTip - 1);
         if (!Shell_NotifyIcon(NIM_ADD, &D)) Say("tray failed");
+        Ready(H);
+        return Loop();
+    }
+    if (Cmd == "dropfiles" && argc == 3) {
+        HWND H = MakeWindow(argv[2], argv[2]);
+        DragAcceptFiles(H, TRUE);
         Ready(H);
         return Loop();
     }

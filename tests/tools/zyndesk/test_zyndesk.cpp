@@ -59,6 +59,22 @@ TEST(ZynDeskTest, ListsWindowsTaskbarAndTrayAndClicksAnIcon) {
     EXPECT_EQ(Desk({"click-tray", "No such tip"}).Code, 1);
 }
 
+TEST(ZynDeskTest, DropsFilesInOrderWithTheirExactPaths) {
+    TSessionChild App({"dropfiles", "Dropper"});
+    ASSERT_FALSE(App.Handle.empty());
+    const std::string Long = "/srv/" + std::string(300, 'n') + "/Q3 Report.PDF";
+    const TRun Dropped = Desk({"drop", "Dropper", "--at", "12,34", "/home/u/a b.txt", Long,
+                               "/tmp/Zed"});
+    EXPECT_EQ(Dropped.Code, 0) << Dropped.Out;
+    EXPECT_EQ(Dropped.Out, "dropped 3 on " + App.Handle + "\n");
+    EXPECT_EQ(App.Next(), "drop 12 34 3");
+    EXPECT_EQ(App.Next(), "file /home/u/a b.txt");
+    EXPECT_EQ(App.Next(), "file " + Long);
+    EXPECT_EQ(App.Next(), "file /tmp/Zed");
+    EXPECT_EQ(Desk({"drop", "No such window", "/tmp/x"}).Code, 1);
+    EXPECT_EQ(Desk({"drop", "Dropper"}).Code, 2);
+}
+
 TEST(ZynDeskTest, PressesHotKeysAndEndsTheSessionAsTheWindowsAnswer) {
     TSessionChild Holder({"hotkey", "KeyHolder", std::to_string(MOD_CONTROL | MOD_SHIFT),
                           std::to_string('H')});
