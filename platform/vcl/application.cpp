@@ -13,6 +13,7 @@
 #include "platform/vcl/datamodule.h"
 #include "platform/vcl/forms.h"
 #include "platform/win32/help.h"
+#include "platform/win32/present.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -179,7 +180,13 @@ void TApplication::HandleMessage() {
     if (!ProcessMessage(Msg)) Idle();
 }
 
+void TApplication::Present() {
+    String Error;
+    if (!ZynPresent(&Error)) throw Exception(Error);
+}
+
 void TApplication::Run() {
+    if (ZynPresentRequested()) Present();
     if (FMainForm && FShowMainForm) {
         if (FMainForm->GetWindowState() == wsMinimized)
             Minimize();

@@ -1,10 +1,13 @@
 // The virtual screen: its framebuffer, the desktop background, DCs on the screen and on
 // windows (limited to the part of the window that shows), and saving pictures of it.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "platform/win32/gdi_internal.h"
+#include "platform/win32/present.h"
 #include "platform/win32/screen.h"
 #include "platform/win32/user_internal.h"
 
@@ -26,6 +29,49 @@ std::mutex& ScreenLock() {
 std::shared_ptr<TSurface>& ScreenSlot() {
     static auto* S = new std::shared_ptr<TSurface>;
     return *S;
+}
+
+// What was drawn on the screen since a presenter last looked: the visible part of every screen
+// DC when it is handed out and again when it is given back (drawing happens in between), and
+// every fill of the desktop. A presenter copies only these rectangles to the display.
+struct TDamage {
+    std::mutex Lock;
+    std::vector<RECT> Rects;
+    std::function<void()> Hook;
+};
+
+TDamage& Damage() {
+    static auto* D = new TDamage;
+    return *D;
+}
+
+// Beyond this many rectangles, damage is kept as one bounding rectangle: copying a little more
+// costs less than walking a long list.
+constexpr size_t MaxDamageRects = 16;
+
+void AddDamage(const std::vector<RECT>& Rects) {
+    std::function<void()> Hook;
+    {
+        TDamage& D = Damage();
+        std::lock_guard<std::mutex> G(D.Lock);
+        const bool WasClean = D.Rects.empty();
+        for (const RECT& R : Rects) {
+            if (Empty(R)) continue;
+            if (std::any_of(D.Rects.begin(), D.Rects.end(), [&](const RECT& Old) {
+                    return Old.left <= R.left && Old.top <= R.top && Old.right >= R.right &&
+                           Old.bottom >= R.bottom;
+                }))
+                continue;
+            D.Rects.push_back(R);
+        }
+        if (D.Rects.size() > MaxDamageRects) {
+            RECT All = D.Rects[0];
+            for (const RECT& R : D.Rects) UnionRect(&All, &All, &R);
+            D.Rects.assign(1, All);
+        }
+        if (WasClean && !D.Rects.empty()) Hook = D.Hook;
+    }
+    if (Hook) Hook();
 }
 
 RECT ScreenRect() {
@@ -86,6 +132,7 @@ std::shared_ptr<TSurface> ScreenSurface() {
         // made before keep drawing on the old one until they are released.
         S = std::make_shared<TSurface>();
         S->Allocate(Want.right, Want.bottom, ToPixel(GetSysColor(COLOR_BACKGROUND)));
+        AddDamage({Want});
     }
     return S;
 }
@@ -100,6 +147,7 @@ HDC CreateScreenDC(HWND Window, POINT Origin, std::vector<RECT> Visible) {
     DC->S.Pen = Find<TPen>(GetStockObject(BLACK_PEN), OBJ_PEN);
     DC->S.Brush = Find<TBrush>(GetStockObject(WHITE_BRUSH), OBJ_BRUSH);
     DC->S.Font = Find<TFont>(GetStockObject(DEFAULT_GUI_FONT), OBJ_FONT);
+    AddDamage(DC->Visible);
     return AddDC(DC);
 }
 
@@ -125,6 +173,7 @@ HDC CreateWindowDCLocked(HWND Window, bool Client, const RECT* Limit) {
 }
 
 void ReleaseWindowDC(HDC DC) {
+    if (auto D = FindDC(DC); D && !D->Memory) AddDamage(D->Visible);
     RemoveDC(DC);
 }
 
@@ -137,6 +186,7 @@ void PaintDesktopLocked(const RECT& Area) {
             Bare = Subtract(Bare, ScreenRectLocked(*S));
     auto Surface = ScreenSurface();
     FillScreen(*Surface, Bare, ToPixel(GetSysColor(COLOR_BACKGROUND)));
+    AddDamage(Bare);
 }
 
 }  // namespace UserDetail
@@ -171,4 +221,28 @@ COLORREF ZynScreenPixel(int X, int Y) {
     auto S = ScreenSurface();
     if (X < 0 || Y < 0 || X >= S->Width || Y >= S->Height) return CLR_INVALID;
     return ToColor(S->Row(Y)[X]);
+}
+
+std::vector<RECT> ZynTakeScreenDamage() {
+    TDamage& D = Damage();
+    std::lock_guard<std::mutex> G(D.Lock);
+    return std::exchange(D.Rects, {});
+}
+
+void ZynSetScreenDamageHook(std::function<void()> Hook) {
+    TDamage& D = Damage();
+    std::lock_guard<std::mutex> G(D.Lock);
+    D.Hook = std::move(Hook);
+}
+
+BOOL ZynCopyScreenPixels(const RECT& Rect, void* Dest, int Pitch) {
+    auto S = ScreenSurface();
+    if (!Dest || Empty(Rect) || Rect.left < 0 || Rect.top < 0 || Rect.right > S->Width ||
+        Rect.bottom > S->Height)
+        return FALSE;
+    auto* Out = static_cast<Byte*>(Dest);
+    const size_t Bytes = static_cast<size_t>(Rect.right - Rect.left) * sizeof(uint32_t);
+    for (int y = Rect.top; y < Rect.bottom; ++y, Out += Pitch)
+        std::memcpy(Out, S->Row(y) + Rect.left, Bytes);
+    return TRUE;
 }

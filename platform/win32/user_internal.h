@@ -14,6 +14,8 @@
 
 #include "platform/win32/user.h"
 
+class TZynQueueWaiter;
+
 namespace UserDetail {
 
 std::mutex& Lock();
@@ -109,6 +111,8 @@ struct TQueue {
     bool Quit = false;
     int QuitCode = 0;
     std::condition_variable Cond;
+    // Waits in place of Cond when set (a presenter waits on its display's events as well).
+    TZynQueueWaiter* Waiter = nullptr;
     // Of the last message read: GetMessageTime, GetMessagePos.
     DWORD LastTime = 0;
     POINT LastPos{};
