@@ -26,6 +26,7 @@ public:
     ~TSdlPresenter() override { Close(); }
 
     bool Start(String& Error) override;
+    void Show() override { Flush(); }
     void Wait(DWORD Timeout) override;
     void Wake() override;
 

@@ -66,6 +66,8 @@ public:
     virtual ~TZynPresenter() = default;
     // Opens the window on the display for the calling thread; false with Error when it cannot.
     virtual bool Start(String& Error) = 0;
+    // Puts what was drawn since the last time on the display now.
+    virtual void Show() = 0;
 };
 
 // Shows the virtual screen on the real display in a window, and feeds the user's mouse and
@@ -74,6 +76,9 @@ public:
 // in Error, when there is no module or no display. TRUE at once when already presenting.
 BOOL ZynPresent(String* Error = nullptr);
 bool ZynPresenting();
+// Puts what was drawn so far on the display at once; the presenter does this by itself each
+// time the message loop goes idle, so only a loop that draws without ever waiting needs it.
+void ZynPresentNow();
 // Closes the presenter's window; the model goes on headless.
 void ZynStopPresenting();
 // True when the environment asks for presenting (ZYN_PRESENT=1).

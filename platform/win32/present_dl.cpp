@@ -119,6 +119,10 @@ bool ZynPresenting() {
     return Slot().Presenter != nullptr;
 }
 
+void ZynPresentNow() {
+    if (Slot().Presenter) Slot().Presenter->Show();
+}
+
 void ZynStopPresenting() {
     Slot().Presenter.reset();
 }

@@ -1529,8 +1529,10 @@ BOOL SetPosInThread(HWND hWnd, HWND After, int X, int Y, int Cx, int Cy, UINT Fl
         if (Width(NewClient) == Width(OldClient) && Height(NewClient) == Height(OldClient))
             WP.flags |= SWP_NOCLIENTSIZE;
         if (!(WP.flags & SWP_NOREDRAW)) {
+            // A moved window paints itself again at its new place: nothing carries its old
+            // pixels along, and the uncovered part of its old place is painted over below.
             if (IsVisibleLocked(*W) &&
-                (Shown || Width(NewClient) != Width(OldClient) ||
+                (Shown || Moved || Width(NewClient) != Width(OldClient) ||
                  Height(NewClient) != Height(OldClient) || (WP.flags & SWP_FRAMECHANGED)))
                 InvalidateLocked(*W, nullptr, true, true);
             if (Hidden || ((Moved || Resized) && IsVisibleLocked(*W)))

@@ -70,6 +70,30 @@ TEST_F(ScreenTest, WindowsPaintTheirClassBrushAndFrame) {
     EXPECT_EQ(ZynScreenPixel(99, 99), GetSysColor(COLOR_BACKGROUND));
 }
 
+TEST_F(ScreenTest, AMovedWindowShowsWhollyAtItsNewPlace) {
+    HWND W = Make("ZynRed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 120, nullptr, "Moved");
+    HWND Child = Make("ZynFace", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, W);
+    ZynPumpMessages();
+    // A small move (the old and new places overlap) and a move within the parent.
+    for (auto [Dx, Dy] : {std::pair{8, 0}, {-3, 5}, {150, 200}}) {
+        RECT R;
+        GetWindowRect(W, &R);
+        SetWindowPos(W, nullptr, R.left + Dx, R.top + Dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ZynPumpMessages();
+        const POINT O = ClientOrigin(W);
+        EXPECT_EQ(ZynScreenPixel(O.x + 100, O.y + 60), GetSysColor(COLOR_HIGHLIGHT)) << Dx;
+        EXPECT_EQ(ZynScreenPixel(O.x + 20, O.y + 20), GetSysColor(COLOR_BTNFACE)) << Dx;
+        GetWindowRect(W, &R);
+        EXPECT_EQ(ZynScreenPixel(R.left, R.top), GetSysColor(COLOR_3DLIGHT)) << "frame " << Dx;
+        EXPECT_EQ(ZynScreenPixel(R.left - 1, R.top + 20), GetSysColor(COLOR_BACKGROUND)) << Dx;
+    }
+    SetWindowPos(Child, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ZynPumpMessages();
+    const POINT O = ClientOrigin(W);
+    EXPECT_EQ(ZynScreenPixel(O.x + 70, O.y + 50), GetSysColor(COLOR_BTNFACE)) << "child moved";
+    EXPECT_EQ(ZynScreenPixel(O.x + 20, O.y + 20), GetSysColor(COLOR_HIGHLIGHT)) << "uncovered";
+}
+
 TEST_F(ScreenTest, WindowDCsAreClippedByWindowsAboveAndByParents) {
     HWND Below = Make("ZynFace", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100);
     HWND Above = Make("ZynRed", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
