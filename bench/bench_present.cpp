@@ -49,6 +49,23 @@ void BM_SdlTextureUpload(benchmark::State& State) {
 }
 BENCHMARK(BM_SdlTextureUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The presenter's own share: the whole screen damaged (nothing drawn) and put on the display.
+void BM_PresentWholeScreen(benchmark::State& State) {
+    String Error;
+    if (!ZynPresent(&Error)) {
+        State.SkipWithError(Error.c_str());
+        return;
+    }
+    for (auto _ : State) {
+        ReleaseDC(nullptr, GetDC(nullptr));
+        ZynPresentNow();
+    }
+    State.counters["fps"] = benchmark::Counter(static_cast<double>(State.iterations()),
+                                               benchmark::Counter::kIsRate);
+    ZynStopPresenting();
+}
+BENCHMARK(BM_PresentWholeScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A form as large as the screen with a gradient background, which follows the mouse while
 // the left button is down on it (the caption drag of the OS model runs a nested loop of its
 // own, which a benchmark loop cannot step through frame by frame).

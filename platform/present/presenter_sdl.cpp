@@ -35,7 +35,11 @@ private:
     void ChooseScale(int ScreenW, int ScreenH);
     void Layout();
     void Flush();
-    void BlitToWindow(std::vector<SDL_Rect>& Rects);
+    void CopyDirect(const std::vector<RECT>& Damage, SDL_Surface* Target,
+                    std::vector<SDL_Rect>& Shown);
+    void CopyScaled(const std::vector<RECT>& Damage, SDL_Surface* Target,
+                    std::vector<SDL_Rect>& Shown);
+    static RECT Clip(const RECT& R, const RECT& To);
     void Handle(const SDL_Event& E);
     void HandleWindowEvent(const SDL_WindowEvent& E);
     void Resized(int WindowW, int WindowH);
@@ -51,7 +55,9 @@ private:
     DWORD FThread = 0;
     bool FVideo = false;
     SDL_Window* FWindow = nullptr;
-    SDL_Surface* FMirror = nullptr;  // the screen as last copied from the model
+    // The screen as last copied from the model when it shows scaled; its size is the display
+    // mode the window was laid out for.
+    SDL_Surface* FMirror = nullptr;
     Uint32 FWakeEvent = 0;
     std::atomic<bool> FWakePending{false};
     // Scale: a whole number Scale, or Fraction (below 1) when the screen does not fit.
@@ -160,13 +166,13 @@ void TSdlPresenter::Layout() {
     FPicture.y = std::max(0, (WinH - FPicture.h) / 2);
 }
 
-// Copies what the model drew since the last time into the mirror, then into the window.
+// Puts what the model drew since the last time into the window.
 void TSdlPresenter::Flush() {
     std::vector<RECT> Damage = ZynTakeScreenDamage();
     const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);
     if (!FMirror || FMirror->w != W || FMirror->h != H) {
         // A new display mode (the first one, a resize of the window, or the model's own):
-        // the window follows the screen.
+        // the window grows to show the screen whole.
         if (FMirror) SDL_FreeSurface(FMirror);
         FMirror = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888);
         if (!FMirror) return;
@@ -175,56 +181,71 @@ void TSdlPresenter::Flush() {
         const int WantW = FFraction > 0 ? static_cast<int>(W * FFraction) : W * FScale;
         const int WantH = FFraction > 0 ? static_cast<int>(H * FFraction) : H * FScale;
         if (WinW < WantW || WinH < WantH) SDL_SetWindowSize(FWindow, WantW, WantH);
-        Damage.assign(1, RECT{0, 0, W, H});
         FRepaintAll = true;
     }
-    if (Damage.empty() && !FRepaintAll) return;
-    std::vector<SDL_Rect> Rects;
-    for (RECT R : Damage) {
-        R = RECT{std::max<LONG>(R.left, 0), std::max<LONG>(R.top, 0), std::min<LONG>(R.right, W),
-                 std::min<LONG>(R.bottom, H)};
-        if (R.right <= R.left || R.bottom <= R.top) continue;
-        auto* Row = static_cast<Byte*>(FMirror->pixels) + R.top * FMirror->pitch + R.left * 4;
-        ZynCopyScreenPixels(R, Row, FMirror->pitch);
-        Rects.push_back(SDL_Rect{R.left, R.top, R.right - R.left, R.bottom - R.top});
-    }
-    BlitToWindow(Rects);
-}
-
-// The window shows the mirror: at scale 1 a plain copy, at a whole-number scale each pixel as
-// a square block, at a fraction the whole picture smoothed. Only the damaged rectangles go to
-// the display, unless the window has to be painted whole.
-void TSdlPresenter::BlitToWindow(std::vector<SDL_Rect>& Rects) {
     SDL_Surface* Target = SDL_GetWindowSurface(FWindow);
     if (!Target) return;
     Layout();
-    if (FRepaintAll || FFraction > 0) {
-        SDL_FillRect(Target, nullptr, SDL_MapRGB(Target->format, 0, 0, 0));
-        Rects.assign(1, SDL_Rect{0, 0, FMirror->w, FMirror->h});
-    }
-    std::vector<SDL_Rect> Shown;
-    for (SDL_Rect Src : Rects) {
-        SDL_Rect Dst{FPicture.x + Src.x * FScale, FPicture.y + Src.y * FScale, Src.w * FScale,
-                     Src.h * FScale};
-        if (FFraction > 0) {
-            Dst = FPicture;
-            if (Target->format->format != FMirror->format->format ||
-                SDL_SoftStretchLinear(FMirror, &Src, Target, &Dst) != 0)
-                SDL_BlitScaled(FMirror, &Src, Target, &Dst);
-        } else if (FScale == 1) {
-            SDL_BlitSurface(FMirror, &Src, Target, &Dst);
-        } else {
-            SDL_BlitScaled(FMirror, &Src, Target, &Dst);
-        }
-        Shown.push_back(Dst);
-    }
     if (FRepaintAll) {
-        int WinW = 0, WinH = 0;
-        SDL_GetWindowSize(FWindow, &WinW, &WinH);
-        Shown.assign(1, SDL_Rect{0, 0, WinW, WinH});
+        SDL_FillRect(Target, nullptr, SDL_MapRGB(Target->format, 0, 0, 0));
+        Damage.assign(1, RECT{0, 0, W, H});
     }
+    if (Damage.empty()) return;
+    std::vector<SDL_Rect> Shown;
+    if (FScale == 1 && FFraction == 0 && Target->format->format == FMirror->format->format)
+        CopyDirect(Damage, Target, Shown);
+    else
+        CopyScaled(Damage, Target, Shown);
+    if (FRepaintAll) Shown.assign(1, SDL_Rect{0, 0, Target->w, Target->h});
     SDL_UpdateWindowSurfaceRects(FWindow, Shown.data(), static_cast<int>(Shown.size()));
     FRepaintAll = false;
+}
+
+// Scale 1 in the window's own pixel format: the damaged pixels go straight from the model
+// into the window, one copy.
+void TSdlPresenter::CopyDirect(const std::vector<RECT>& Damage, SDL_Surface* Target,
+                               std::vector<SDL_Rect>& Shown) {
+    const RECT Fits{0, 0, std::min(FMirror->w, Target->w - FPicture.x),
+                    std::min(FMirror->h, Target->h - FPicture.y)};
+    for (const RECT& D : Damage) {
+        const RECT R = Clip(D, Fits);
+        if (R.right <= R.left || R.bottom <= R.top) continue;
+        auto* Row = static_cast<Byte*>(Target->pixels) + (FPicture.y + R.top) * Target->pitch +
+                    (FPicture.x + R.left) * 4;
+        ZynCopyScreenPixels(R, Row, Target->pitch);
+        Shown.push_back(SDL_Rect{FPicture.x + R.left, FPicture.y + R.top, R.right - R.left,
+                                 R.bottom - R.top});
+    }
+}
+
+// Scaled: the damage goes into the mirror first; at a whole-number scale each pixel becomes a
+// square block of the window, at a fraction the whole picture is smoothed again.
+void TSdlPresenter::CopyScaled(const std::vector<RECT>& Damage, SDL_Surface* Target,
+                               std::vector<SDL_Rect>& Shown) {
+    for (const RECT& D : Damage) {
+        const RECT R = Clip(D, RECT{0, 0, FMirror->w, FMirror->h});
+        if (R.right <= R.left || R.bottom <= R.top) continue;
+        auto* Row = static_cast<Byte*>(FMirror->pixels) + R.top * FMirror->pitch + R.left * 4;
+        ZynCopyScreenPixels(R, Row, FMirror->pitch);
+        SDL_Rect Src{R.left, R.top, R.right - R.left, R.bottom - R.top};
+        SDL_Rect Dst{FPicture.x + Src.x * FScale, FPicture.y + Src.y * FScale, Src.w * FScale,
+                     Src.h * FScale};
+        if (FFraction == 0) {
+            SDL_BlitScaled(FMirror, &Src, Target, &Dst);
+            Shown.push_back(Dst);
+        }
+    }
+    if (FFraction == 0) return;
+    SDL_Rect Dst = FPicture;
+    if (Target->format->format != FMirror->format->format ||
+        SDL_SoftStretchLinear(FMirror, nullptr, Target, &Dst) != 0)
+        SDL_BlitScaled(FMirror, nullptr, Target, &Dst);
+    Shown.assign(1, FPicture);
+}
+
+RECT TSdlPresenter::Clip(const RECT& R, const RECT& To) {
+    return RECT{std::max(R.left, To.left), std::max(R.top, To.top), std::min(R.right, To.right),
+                std::min(R.bottom, To.bottom)};
 }
 
 // ---------------------------------------------------------------------------------------------

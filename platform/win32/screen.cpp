@@ -55,13 +55,16 @@ void AddDamage(const std::vector<RECT>& Rects) {
         TDamage& D = Damage();
         std::lock_guard<std::mutex> G(D.Lock);
         const bool WasClean = D.Rects.empty();
+        auto Inside = [](const RECT& In, const RECT& Out) {
+            return Out.left <= In.left && Out.top <= In.top && Out.right >= In.right &&
+                   Out.bottom >= In.bottom;
+        };
         for (const RECT& R : Rects) {
             if (Empty(R)) continue;
-            if (std::any_of(D.Rects.begin(), D.Rects.end(), [&](const RECT& Old) {
-                    return Old.left <= R.left && Old.top <= R.top && Old.right >= R.right &&
-                           Old.bottom >= R.bottom;
-                }))
+            if (std::any_of(D.Rects.begin(), D.Rects.end(),
+                            [&](const RECT& Old) { return Inside(R, Old); }))
                 continue;
+            std::erase_if(D.Rects, [&](const RECT& Old) { return Inside(Old, R); });
             D.Rects.push_back(R);
         }
         if (D.Rects.size() > MaxDamageRects) {

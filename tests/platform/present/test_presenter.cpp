@@ -25,7 +25,7 @@ protected:
         TFormTest::SetUp();
         if (!TXServer::Installed())
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
-        X = std::make_unique<TXServer>();
+        X = std::make_unique<TXServer>(XWidth(), XHeight());
         ASSERT_FALSE(X->Display().empty()) << "Xvfb did not start";
         Button = Add<TButton>(40, 30, 120, 32, "Button1");
         Button->SetCaption("Press me");
@@ -42,15 +42,18 @@ protected:
         ZynRepaintScreen();
         X.reset();
     }
+    // The X screen: room for the virtual screen at scale 1 only, unless a test wants more.
+    virtual int XWidth() const { return 1280; }
+    virtual int XHeight() const { return 1024; }
     // Lets the model paint and the presenter copy what it painted.
     static void Settle() {
         for (int I = 0; I < 20; ++I) Turn(5);
     }
     // Clicks the X pointer at a point of a control, through the presenter window.
-    void ClickOn(TControl* C, int X, int Y) {
+    void ClickOn(TControl* C, int X, int Y, int Scale = 1) {
         const POINT P = C->ClientToScreen(POINT{X, Y});
-        ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "--window", Window, std::to_string(P.x),
-                       std::to_string(P.y), "click", "1"}),
+        ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "--window", Window,
+                           std::to_string(P.x * Scale), std::to_string(P.y * Scale), "click", "1"}),
                   0);
     }
     // The test's own folder (a fresh HOME, removed afterwards).
@@ -125,6 +128,32 @@ TEST_F(PresenterTest, ResizingTheWindowChangesTheDisplayMode) {
     ASSERT_EQ(RunTool({"xwd", "-silent", "-id", Window, "-out", Folder() + "/small.xwd"}), 0);
     EXPECT_EQ(RgbOf("xwd:" + Folder() + "/small.xwd"),
               RgbOf(Folder() + "/small.png"));
+}
+
+// An X screen with room for twice the virtual screen: the presenter picks scale 2 by itself.
+class PresenterScaledTest : public PresenterTest {
+protected:
+    int XWidth() const override { return 2200; }
+    int XHeight() const override { return 1700; }
+};
+
+TEST_F(PresenterScaledTest, AtScaleTwoEachPixelIsASquareAndClicksMapBack) {
+    ASSERT_EQ(RunTool({"xwd", "-silent", "-id", Window, "-out", Folder() + "/shot.xwd"}), 0);
+    ASSERT_TRUE(ZynSaveScreenPNG(Folder() + "/screen.png"));
+    const std::string Shot = RgbOf("xwd:" + Folder() + "/shot.xwd");
+    const std::string Model = RgbOf(Folder() + "/screen.png");
+    ASSERT_EQ(Shot.size(), 2048u * 1536 * 3) << "the window is twice the screen";
+    size_t Differ = 0;
+    for (size_t Y = 0; Y < 768; ++Y)
+        for (size_t X = 0; X < 1024; ++X)
+            for (size_t Dy = 0; Dy < 2; ++Dy)
+                for (size_t Dx = 0; Dx < 2; ++Dx)
+                    Differ += Shot.compare(((2 * Y + Dy) * 2048 + 2 * X + Dx) * 3, 3, Model,
+                                           (Y * 1024 + X) * 3, 3) != 0;
+    EXPECT_EQ(Differ, 0u) << "window pixels unlike their screen pixel";
+
+    ClickOn(Button, 60, 16, 2);
+    EXPECT_TRUE(TurnUntil([&] { return Clicks == 1; })) << "the click lands on the button";
 }
 
 TEST_F(PresenterTest, IdlesWithoutUsingTheProcessor) {
