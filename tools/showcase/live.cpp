@@ -58,9 +58,15 @@ TForm* MakeMainForm() {
     TForm* Form = nullptr;
     Application->CreateForm(Form);
     Form->SetCaption("zyn live");
-    Form->SetBounds(80, 60, 480, 330);
+    Form->SetBounds(80, 60, 480, 290);
     auto* Status = Put<TStatusBar>(Form, 0, 0, 0, 20);
     Status->SetSimplePanel(true);
+    // The status bar keeps to the bottom edge of the form.
+    auto Dock = [Form, Status] {
+        RECT CR;
+        GetClientRect(Form->GetHandle(), &CR);
+        Status->SetBounds(0, CR.bottom - 20, CR.right, 20);
+    };
     Status->SetSimpleText("Try the controls, the menu and the window frame.");
     auto Say = [Status](const String& Text) { Status->SetSimpleText(Text); };
 
@@ -72,7 +78,6 @@ TForm* MakeMainForm() {
     Item(Form, Help, "&About", [](TObject*) {
         ShowMessage("zyn: the virtual screen of the OS model, shown on this display.");
     });
-    Form->SetMenu(Menu);
 
     Put<TLabel>(Form, 16, 18, 60, 16, "&Name:");
     auto* Name = Put<TEdit>(Form, 80, 14, 200, 24, "");
@@ -99,6 +104,9 @@ TForm* MakeMainForm() {
     Form->SetOnMouseMove([Say](TObject*, TShiftState, int X, int Y) {
         Say("Mouse at " + IntToStr(X) + ", " + IntToStr(Y));
     });
+    Form->SetOnResize([Dock](TObject*) { Dock(); });
+    Form->SetMenu(Menu);
+    Dock();
     Form->SetOnCloseQuery([](TObject*, bool& CanClose) {
         CanClose = MessageDlg("Leave the live showcase?", mtConfirmation,
                               TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes;
