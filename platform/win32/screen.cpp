@@ -180,6 +180,43 @@ void ReleaseWindowDC(HDC DC) {
     RemoveDC(DC);
 }
 
+// The part of a top-level window's rectangle that the windows in front of it leave, on the
+// screen, children included. Lock held.
+std::vector<RECT> UncoveredLocked(const TWnd& W) {
+    std::vector<RECT> Out{Intersection(ScreenRectLocked(W), ScreenRect())};
+    for (HWND H : DesktopLocked()->Children) {
+        if (H == W.Handle) break;
+        TWnd* S = FindLocked(H);
+        if (S && (S->Style & WS_VISIBLE)) Out = Subtract(Out, ScreenRectLocked(*S));
+    }
+    return Out;
+}
+
+bool SaveWindowBitsLocked(const TWnd& W, std::vector<uint32_t>& Bits) {
+    const RECT R = ScreenRectLocked(W);
+    const std::vector<RECT> Shows = UncoveredLocked(W);
+    if (Shows.size() != 1 || !EqualRect(&Shows[0], &R)) return false;
+    auto S = ScreenSurface();
+    const int Wd = R.right - R.left;
+    Bits.resize(static_cast<size_t>(Wd) * (R.bottom - R.top));
+    for (int y = R.top; y < R.bottom; ++y)
+        std::copy_n(S->Row(y) + R.left, Wd, Bits.begin() + static_cast<ptrdiff_t>(y - R.top) * Wd);
+    return true;
+}
+
+void RestoreWindowBitsLocked(const TWnd& W, const std::vector<uint32_t>& Bits) {
+    const RECT R = ScreenRectLocked(W);
+    const int Wd = R.right - R.left;
+    if (Bits.size() != static_cast<size_t>(Wd) * (R.bottom - R.top)) return;
+    auto S = ScreenSurface();
+    const std::vector<RECT> Shows = UncoveredLocked(W);
+    for (const RECT& P : Shows)
+        for (int y = P.top; y < P.bottom; ++y)
+            std::copy_n(Bits.begin() + static_cast<ptrdiff_t>(y - R.top) * Wd + (P.left - R.left),
+                        P.right - P.left, S->Row(y) + P.left);
+    AddDamage(Shows);
+}
+
 // Paints the desktop colour on the part of Area (screen coordinates) that no visible top-level
 // window covers. Lock held.
 void PaintDesktopLocked(const RECT& Area) {

@@ -190,6 +190,12 @@ void PostInputLocked(const TInput& Event);
 // nullptr. Lock held.
 HDC CreateWindowDCLocked(HWND Window, bool Client, const RECT* Limit);
 void ReleaseWindowDC(HDC DC);
+// The pixels of a top-level window that shows whole (on the screen, nothing in front of it),
+// row by row, for RestoreWindowBitsLocked to put at the place it moves to; false, with nothing
+// saved, when part of it does not show. Lock held.
+bool SaveWindowBitsLocked(const TWnd& W, std::vector<uint32_t>& Bits);
+// Puts the saved pixels at the window's present place, where it shows. Lock held.
+void RestoreWindowBitsLocked(const TWnd& W, const std::vector<uint32_t>& Bits);
 // Paints the desktop colour where no top-level window covers Area (screen coordinates).
 void PaintDesktopLocked(const RECT& Area);
 // Non-client painting (nonclient.cpp): frame and caption of a window, active or not.

@@ -1511,6 +1511,13 @@ BOOL SetPosInThread(HWND hWnd, HWND After, int X, int Y, int Cx, int Cy, UINT Fl
         if (!W) return FALSE;
         TopLevel = !W->Parent;
         const RECT OldScreen = IsVisibleLocked(*W) ? ScreenRectLocked(*W) : RECT{0, 0, 0, 0};
+        // A top-level window that moves without changing size takes its pixels along when
+        // all of them show; otherwise it paints itself again at its new place.
+        std::vector<uint32_t> Bits;
+        const bool CopyBits = TopLevel && Moved && !Resized && IsVisibleLocked(*W) &&
+                              !(WP.flags & (SWP_NOCOPYBITS | SWP_NOREDRAW | SWP_HIDEWINDOW |
+                                            SWP_FRAMECHANGED)) &&
+                              SaveWindowBitsLocked(*W, Bits);
         W->Rect = NewRect;
         W->Client = NewClient;
         if (!(W->Style & (WS_MINIMIZE | WS_MAXIMIZE))) W->NormalRect = NewRect;
@@ -1529,14 +1536,13 @@ BOOL SetPosInThread(HWND hWnd, HWND After, int X, int Y, int Cx, int Cy, UINT Fl
         if (Width(NewClient) == Width(OldClient) && Height(NewClient) == Height(OldClient))
             WP.flags |= SWP_NOCLIENTSIZE;
         if (!(WP.flags & SWP_NOREDRAW)) {
-            // A moved window paints itself again at its new place: nothing carries its old
-            // pixels along, and the uncovered part of its old place is painted over below.
             if (IsVisibleLocked(*W) &&
-                (Shown || Moved || Width(NewClient) != Width(OldClient) ||
+                (Shown || (Moved && !CopyBits) || Width(NewClient) != Width(OldClient) ||
                  Height(NewClient) != Height(OldClient) || (WP.flags & SWP_FRAMECHANGED)))
                 InvalidateLocked(*W, nullptr, true, true);
             if (Hidden || ((Moved || Resized) && IsVisibleLocked(*W)))
                 InvalidateUncoveredLocked(*W, OldScreen);
+            if (CopyBits) RestoreWindowBitsLocked(*W, Bits);
         }
         if (Hidden && InSubtreeLocked(hWnd, Desktop().Capture)) {
             CaptureLost = Desktop().Capture;
