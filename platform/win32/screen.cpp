@@ -192,29 +192,54 @@ std::vector<RECT> UncoveredLocked(const TWnd& W) {
     return Out;
 }
 
-bool SaveWindowBitsLocked(const TWnd& W, std::vector<uint32_t>& Bits) {
-    const RECT R = ScreenRectLocked(W);
-    const std::vector<RECT> Shows = UncoveredLocked(W);
-    if (Shows.size() != 1 || !EqualRect(&Shows[0], &R)) return false;
+bool SaveWindowBitsLocked(const TWnd& W, std::vector<TSavedBits>& Bits) {
     auto S = ScreenSurface();
-    const int Wd = R.right - R.left;
-    Bits.resize(static_cast<size_t>(Wd) * (R.bottom - R.top));
-    for (int y = R.top; y < R.bottom; ++y)
-        std::copy_n(S->Row(y) + R.left, Wd, Bits.begin() + static_cast<ptrdiff_t>(y - R.top) * Wd);
-    return true;
+    for (const RECT& R : UncoveredLocked(W)) {
+        if (Empty(R)) continue;
+        TSavedBits B{R, {}};
+        const int Wd = R.right - R.left;
+        B.Pixels.resize(static_cast<size_t>(Wd) * (R.bottom - R.top));
+        for (int y = R.top; y < R.bottom; ++y)
+            std::copy_n(S->Row(y) + R.left, Wd,
+                        B.Pixels.begin() + static_cast<ptrdiff_t>(y - R.top) * Wd);
+        Bits.push_back(std::move(B));
+    }
+    return !Bits.empty();
 }
 
-void RestoreWindowBitsLocked(const TWnd& W, const std::vector<uint32_t>& Bits) {
-    const RECT R = ScreenRectLocked(W);
-    const int Wd = R.right - R.left;
-    if (Bits.size() != static_cast<size_t>(Wd) * (R.bottom - R.top)) return;
+void RestoreWindowBitsLocked(TWnd& W, const RECT& OldScreen, const std::vector<TSavedBits>& Bits) {
+    const RECT New = ScreenRectLocked(W);
+    const int Dx = New.left - OldScreen.left, Dy = New.top - OldScreen.top;
     auto S = ScreenSurface();
     const std::vector<RECT> Shows = UncoveredLocked(W);
-    for (const RECT& P : Shows)
-        for (int y = P.top; y < P.bottom; ++y)
-            std::copy_n(Bits.begin() + static_cast<ptrdiff_t>(y - R.top) * Wd + (P.left - R.left),
-                        P.right - P.left, S->Row(y) + P.left);
-    AddDamage(Shows);
+    std::vector<RECT> Rest{New}, Copied;
+    for (const TSavedBits& B : Bits) {
+        const RECT To{B.Rect.left + Dx, B.Rect.top + Dy, B.Rect.right + Dx, B.Rect.bottom + Dy};
+        Rest = Subtract(Rest, To);
+        const int Wd = B.Rect.right - B.Rect.left;
+        for (const RECT& P : IntersectAll(Shows, To)) {
+            for (int y = P.top; y < P.bottom; ++y)
+                std::copy_n(B.Pixels.begin() + static_cast<ptrdiff_t>(y - To.top) * Wd +
+                                (P.left - To.left),
+                            P.right - P.left, S->Row(y) + P.left);
+            Copied.push_back(P);
+        }
+    }
+    AddDamage(Copied);
+    // What had no pixels to bring along (it was covered or off the screen) paints again.
+    const RECT Client = ScreenClientLocked(W);
+    for (const RECT& R : Rest) {
+        const RECT InClient = Intersection(R, Client);
+        if (!Empty(InClient)) {
+            const RECT Local{InClient.left - Client.left, InClient.top - Client.top,
+                             InClient.right - Client.left, InClient.bottom - Client.top};
+            InvalidateLocked(W, &Local, true, true);
+        }
+        if (!EqualRect(&InClient, &R)) {
+            W.NcDirty = true;
+            if (auto Q = QueueOfLocked(W.Thread)) WakeLocked(*Q);
+        }
+    }
 }
 
 // Paints the desktop colour on the part of Area (screen coordinates) that no visible top-level

@@ -190,12 +190,17 @@ void PostInputLocked(const TInput& Event);
 // nullptr. Lock held.
 HDC CreateWindowDCLocked(HWND Window, bool Client, const RECT* Limit);
 void ReleaseWindowDC(HDC DC);
-// The pixels of a top-level window that shows whole (on the screen, nothing in front of it),
-// row by row, for RestoreWindowBitsLocked to put at the place it moves to; false, with nothing
-// saved, when part of it does not show. Lock held.
-bool SaveWindowBitsLocked(const TWnd& W, std::vector<uint32_t>& Bits);
-// Puts the saved pixels at the window's present place, where it shows. Lock held.
-void RestoreWindowBitsLocked(const TWnd& W, const std::vector<uint32_t>& Bits);
+// The pixels of a top-level window where it shows (on the screen, not covered by the windows
+// in front of it), for RestoreWindowBitsLocked to take along when the window moves; false when
+// none shows. Lock held.
+struct TSavedBits {
+    RECT Rect;  // screen coordinates at the old place
+    std::vector<uint32_t> Pixels;
+};
+bool SaveWindowBitsLocked(const TWnd& W, std::vector<TSavedBits>& Bits);
+// Puts the saved pixels at the window's present place, moved as the window moved from
+// OldScreen, where it shows; what they do not cover is invalidated. Lock held.
+void RestoreWindowBitsLocked(TWnd& W, const RECT& OldScreen, const std::vector<TSavedBits>& Bits);
 // Paints the desktop colour where no top-level window covers Area (screen coordinates).
 void PaintDesktopLocked(const RECT& Area);
 // Non-client painting (nonclient.cpp): frame and caption of a window, active or not.

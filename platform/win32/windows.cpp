@@ -1511,9 +1511,10 @@ BOOL SetPosInThread(HWND hWnd, HWND After, int X, int Y, int Cx, int Cy, UINT Fl
         if (!W) return FALSE;
         TopLevel = !W->Parent;
         const RECT OldScreen = IsVisibleLocked(*W) ? ScreenRectLocked(*W) : RECT{0, 0, 0, 0};
-        // A top-level window that moves without changing size takes its pixels along when
-        // all of them show; otherwise it paints itself again at its new place.
-        std::vector<uint32_t> Bits;
+        // A top-level window that moves without changing size takes along the pixels of it
+        // that show, and paints the rest again; a window that moves otherwise paints itself
+        // again whole at its new place.
+        std::vector<TSavedBits> Bits;
         const bool CopyBits = TopLevel && Moved && !Resized && IsVisibleLocked(*W) &&
                               !(WP.flags & (SWP_NOCOPYBITS | SWP_NOREDRAW | SWP_HIDEWINDOW |
                                             SWP_FRAMECHANGED)) &&
@@ -1542,7 +1543,7 @@ BOOL SetPosInThread(HWND hWnd, HWND After, int X, int Y, int Cx, int Cy, UINT Fl
                 InvalidateLocked(*W, nullptr, true, true);
             if (Hidden || ((Moved || Resized) && IsVisibleLocked(*W)))
                 InvalidateUncoveredLocked(*W, OldScreen);
-            if (CopyBits) RestoreWindowBitsLocked(*W, Bits);
+            if (CopyBits) RestoreWindowBitsLocked(*W, OldScreen, Bits);
         }
         if (Hidden && InSubtreeLocked(hWnd, Desktop().Capture)) {
             CaptureLost = Desktop().Capture;

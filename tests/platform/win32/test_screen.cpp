@@ -77,7 +77,7 @@ TEST_F(ScreenTest, AMovedWindowShowsWhollyAtItsNewPlace) {
     // Small moves (old and new places overlap), a far one, half off the screen and back (the
     // part that was off has to be painted), and under a window in front.
     for (auto [Dx, Dy] : {std::pair{8, 0}, {-3, 5}, {150, 200}, {-300, 0}, {300, 0}, {0, -100},
-                          {0, 1}}) {
+                          {0, 1}, {0, -60}}) {
         if (Dy == 1) {
             Make("ZynFace", WS_POPUP | WS_VISIBLE, 300, 300, 60, 60);
             ZynPumpMessages();
@@ -98,7 +98,8 @@ TEST_F(ScreenTest, AMovedWindowShowsWhollyAtItsNewPlace) {
         Expect(R.left, R.top, COLOR_3DLIGHT, "frame");
         Expect(R.left - 1, R.top + 20, COLOR_BACKGROUND, "desktop");
     }
-    EXPECT_EQ(ZynScreenPixel(330, 330), GetSysColor(COLOR_BTNFACE)) << "the front window stays";
+    EXPECT_EQ(ZynScreenPixel(330, 310), GetSysColor(COLOR_BTNFACE)) << "the front window stays";
+    EXPECT_EQ(ZynScreenPixel(330, 250), GetSysColor(COLOR_HIGHLIGHT)) << "what it covered, painted";
     SetWindowPos(Child, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ZynPumpMessages();
     const POINT O = ClientOrigin(W);
