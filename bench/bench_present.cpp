@@ -106,12 +106,16 @@ private:
     POINT FGrab{}, FStart{};
 };
 
-void BM_PresentedDrag(benchmark::State& State) {
+// The drag with or without the presenter (range 1 or 0): the difference is what showing
+// each frame costs.
+void BM_Drag(benchmark::State& State) {
+    const bool Presented = State.range(0) != 0;
+    State.SetLabel(Presented ? "presented" : "headless");
     auto Form = std::make_unique<TDragForm>(nullptr);
     Form->Show();
     ZynPumpMessages();
     String Error;
-    if (!ZynPresent(&Error)) {
+    if (Presented && !ZynPresent(&Error)) {
         State.SkipWithError(Error.c_str());
         return;
     }
@@ -136,7 +140,7 @@ void BM_PresentedDrag(benchmark::State& State) {
     Form.reset();
     ZynStopPresenting();
 }
-BENCHMARK(BM_PresentedDrag)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Drag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
