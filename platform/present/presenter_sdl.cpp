@@ -82,6 +82,11 @@ bool TSdlPresenter::Start(String& Error) {
         return false;
     }
     FVideo = true;
+    // On X11 the window's own shared-memory framebuffer: only the damaged rectangles travel to
+    // the server, and no GL context (with its threads) is made for a texture that is uploaded
+    // whole. Elsewhere (Wayland) SDL's texture framebuffer is the only one there is.
+    if (String(SDL_GetCurrentVideoDriver()) == "x11")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     FThread = GetCurrentThreadId();
     FWakeEvent = SDL_RegisterEvents(1);
     const int W = GetSystemMetrics(SM_CXSCREEN), H = GetSystemMetrics(SM_CYSCREEN);

@@ -186,7 +186,16 @@ void TApplication::Present() {
 }
 
 void TApplication::Run() {
-    if (ZynPresentRequested()) Present();
+    // Asked to show itself and unable to: the reason is reported and the program does not run
+    // on unseen.
+    if (ZynPresentRequested() && !ZynPresenting()) {
+        try {
+            Present();
+        } catch (...) {
+            HandleException(this);
+            return;
+        }
+    }
     if (FMainForm && FShowMainForm) {
         if (FMainForm->GetWindowState() == wsMinimized)
             Minimize();

@@ -54,7 +54,8 @@ public:
     void SetShowMainForm(bool Value) { FShowMainForm = Value; }
 
     // Shows the main form and runs the message loop until Terminate. With ZYN_PRESENT=1 in
-    // the environment it presents first.
+    // the environment it presents first; when it cannot, it reports why (HandleException)
+    // and returns at once.
     void Run();
     // Shows the virtual screen in a window on the real display and takes the user's mouse and
     // keyboard from there; the message loop then waits on the display's events as well. Call

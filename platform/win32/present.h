@@ -39,9 +39,11 @@ BOOL ZynSetQueueWaiter(DWORD Thread, TZynQueueWaiter* Waiter);
 // The screen rectangles that may have changed since the last call, at most a few (many small
 // ones are merged into their bounding rectangle); empty when nothing was drawn.
 std::vector<RECT> ZynTakeScreenDamage();
-// Called, from the thread that drew and possibly with locks of the model held, when the screen
-// gets damage after the last ZynTakeScreenDamage took it all. Must return at once and must not
-// call the model. An empty function removes it.
+// Called, from the thread that drew, when the screen gets damage after the last
+// ZynTakeScreenDamage took it all. It runs under the damage list's lock and possibly under
+// locks of the model, so it must return at once and must not call the model. Once this
+// function replaced a hook, the old one is not running and is not called again. An empty
+// function removes it.
 void ZynSetScreenDamageHook(std::function<void()> Hook);
 // Copies a rectangle of the screen into Dest as 32-bit 0x00RRGGBB words, Pitch bytes from one
 // row to the next. FALSE when the rectangle is empty or not wholly on the screen.

@@ -49,32 +49,30 @@ TDamage& Damage() {
 // costs less than walking a long list.
 constexpr size_t MaxDamageRects = 16;
 
+bool Inside(const RECT& In, const RECT& Out) {
+    return Out.left <= In.left && Out.top <= In.top && Out.right >= In.right &&
+           Out.bottom >= In.bottom;
+}
+
+// The hook runs under the lock, so that once ZynSetScreenDamageHook replaced it, no call of the
+// old one is still under way (its owner may be gone).
 void AddDamage(const std::vector<RECT>& Rects) {
-    std::function<void()> Hook;
-    {
-        TDamage& D = Damage();
-        std::lock_guard<std::mutex> G(D.Lock);
-        const bool WasClean = D.Rects.empty();
-        auto Inside = [](const RECT& In, const RECT& Out) {
-            return Out.left <= In.left && Out.top <= In.top && Out.right >= In.right &&
-                   Out.bottom >= In.bottom;
-        };
-        for (const RECT& R : Rects) {
-            if (Empty(R)) continue;
-            if (std::any_of(D.Rects.begin(), D.Rects.end(),
-                            [&](const RECT& Old) { return Inside(R, Old); }))
-                continue;
-            std::erase_if(D.Rects, [&](const RECT& Old) { return Inside(Old, R); });
-            D.Rects.push_back(R);
-        }
-        if (D.Rects.size() > MaxDamageRects) {
-            RECT All = D.Rects[0];
-            for (const RECT& R : D.Rects) UnionRect(&All, &All, &R);
-            D.Rects.assign(1, All);
-        }
-        if (WasClean && !D.Rects.empty()) Hook = D.Hook;
+    TDamage& D = Damage();
+    std::lock_guard<std::mutex> G(D.Lock);
+    const bool WasClean = D.Rects.empty();
+    for (const RECT& R : Rects) {
+        if (Empty(R) || std::any_of(D.Rects.begin(), D.Rects.end(),
+                                    [&](const RECT& Old) { return Inside(R, Old); }))
+            continue;
+        std::erase_if(D.Rects, [&](const RECT& Old) { return Inside(Old, R); });
+        D.Rects.push_back(R);
     }
-    if (Hook) Hook();
+    if (D.Rects.size() > MaxDamageRects) {
+        RECT All = D.Rects[0];
+        for (const RECT& R : D.Rects) UnionRect(&All, &All, &R);
+        D.Rects.assign(1, All);
+    }
+    if (WasClean && !D.Rects.empty() && D.Hook) D.Hook();
 }
 
 RECT ScreenRect() {

@@ -15,6 +15,8 @@
 #include "tests/helpers/xdisplay.h"
 #include "tests/platform/vcl/formfixture.h"
 
+bool ZynXAskToClose(unsigned long WindowId);
+
 namespace {
 
 using namespace ZynX;
@@ -128,6 +130,28 @@ TEST_F(PresenterTest, ResizingTheWindowChangesTheDisplayMode) {
     ASSERT_EQ(RunTool({"xwd", "-silent", "-id", Window, "-out", Folder() + "/small.xwd"}), 0);
     EXPECT_EQ(RgbOf("xwd:" + Folder() + "/small.xwd"),
               RgbOf(Folder() + "/small.png"));
+}
+
+TEST_F(PresenterTest, ClosingTheWindowAsksTheFormsWhetherTheSessionMayEnd) {
+    bool Allow = false;
+    int Asked = 0;
+    Form->SetOnCloseQuery([&](TObject*, bool& CanClose) {
+        ++Asked;
+        CanClose = Allow;
+    });
+    MSG M{};
+    auto Quitting = [&M] { return PeekMessage(&M, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0; };
+    ASSERT_TRUE(ZynXAskToClose(std::stoul(Window)));
+    ASSERT_TRUE(TurnUntil([&] { return Asked == 1; })) << "the form is asked";
+    Settle();
+    EXPECT_FALSE(Quitting()) << "a refusal keeps the program running";
+    EXPECT_TRUE(ZynPresenting());
+
+    Allow = true;
+    ASSERT_TRUE(ZynXAskToClose(std::stoul(Window)));
+    EXPECT_TRUE(TurnUntil(Quitting)) << "all agreed: the thread is told to quit";
+    EXPECT_EQ(Asked, 2);
+    PeekMessage(&M, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 // An X screen with room for twice the virtual screen: the presenter picks scale 2 by itself.
