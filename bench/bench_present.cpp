@@ -18,10 +18,12 @@ namespace {
 constexpr int SW = 1024, SH = 768;
 
 // The baseline: a full frame uploaded to a streaming texture and presented, each frame a
-// little different so that nothing can be skipped.
+// little different so that nothing can be skipped; with SDL's default renderer (range 0) and
+// with its software renderer (range 1).
 void BM_SdlTextureUpload(benchmark::State& State) {
     SDL_Window* Window = SDL_CreateWindow("baseline", 0, 0, SW, SH, 0);
-    SDL_Renderer* Renderer = Window ? SDL_CreateRenderer(Window, -1, 0) : nullptr;
+    const Uint32 Flags = State.range(0) ? SDL_RENDERER_SOFTWARE : 0;
+    SDL_Renderer* Renderer = Window ? SDL_CreateRenderer(Window, -1, Flags) : nullptr;
     SDL_Texture* Texture = Renderer ? SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888,
                                                         SDL_TEXTUREACCESS_STREAMING, SW, SH)
                                     : nullptr;
@@ -29,6 +31,9 @@ void BM_SdlTextureUpload(benchmark::State& State) {
         State.SkipWithError(SDL_GetError());
         return;
     }
+    SDL_RendererInfo Info{};
+    SDL_GetRendererInfo(Renderer, &Info);
+    State.SetLabel(Info.name ? Info.name : "");
     std::vector<uint32_t> Frame(SW * SH);
     for (int Y = 0; Y < SH; ++Y)
         for (int X = 0; X < SW; ++X) Frame[Y * SW + X] = (X * 255 / SW) << 16 | (Y * 255 / SH);
@@ -47,7 +52,7 @@ void BM_SdlTextureUpload(benchmark::State& State) {
     SDL_DestroyRenderer(Renderer);
     SDL_DestroyWindow(Window);
 }
-BENCHMARK(BM_SdlTextureUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SdlTextureUpload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The presenter's own share: the whole screen damaged (nothing drawn) and put on the display.
 void BM_PresentWholeScreen(benchmark::State& State) {
@@ -149,6 +154,9 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) X = std::make_unique<ZynX::TXServer>();
     benchmark::Initialize(&argc, argv);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL picks a window's framebuffer once per process: the X11 one, as the presenter asks
+    // for, also for the software renderer's baseline that runs before it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
