@@ -32,6 +32,7 @@ public:
 
 private:
     void Close();
+    static bool OnADisplay();
     void ChooseScale(int ScreenW, int ScreenH);
     void Layout();
     void Flush();
@@ -82,6 +83,12 @@ bool TSdlPresenter::Start(String& Error) {
         return false;
     }
     FVideo = true;
+    if (!OnADisplay()) {
+        Error = String("No display to present on: SDL found only its ") +
+                SDL_GetCurrentVideoDriver() + " driver (no X11 or Wayland display is set)";
+        Close();
+        return false;
+    }
     // On X11 the window's own shared-memory framebuffer: only the damaged rectangles travel to
     // the server, and no GL context (with its threads) is made for a texture that is uploaded
     // whole. Elsewhere (Wayland) SDL's texture framebuffer is the only one there is.
@@ -120,6 +127,16 @@ void TSdlPresenter::Close() {
     FWindow = nullptr;
     if (FVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     FVideo = false;
+}
+
+// SDL falls back to drivers that show nothing (offscreen, dummy) when it finds no display:
+// presenting there would report success and show nothing. They count only when the user named
+// exactly that driver.
+bool TSdlPresenter::OnADisplay() {
+    const String Driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (Driver != "offscreen" && Driver != "dummy") return true;
+    const char* Asked = std::getenv("SDL_VIDEODRIVER");
+    return Asked && Driver == Asked;
 }
 
 // A whole-number scale that fits the display's usable area (ZYN_PRESENT_SCALE overrides it);

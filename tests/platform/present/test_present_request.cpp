@@ -22,6 +22,15 @@ TEST(PresentRequest, WithoutADisplayRunReportsWhyAndReturns) {
     String Error;
     EXPECT_FALSE(ZynPresent(&Error));
     EXPECT_EQ(Error.rfind("No display to present on: ", 0), 0u) << Error;
+
+    // Without a display SDL falls back to a driver that shows nothing: that is no display
+    // either, not a presenter that says it works.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11,offscreen", 1);
+    EXPECT_FALSE(ZynPresent(&Error));
+    EXPECT_FALSE(ZynPresenting());
+    EXPECT_NE(Error.find("only its offscreen driver"), String::npos) << Error;
 }
 
 }  // namespace
