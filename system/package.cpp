@@ -4,8 +4,12 @@
 #include "platform/classes/formfile.h"
 #include "platform/win32/resources.h"
 #include "system/zyntcmdpipe.h"
+#include "system/zyntcontrolmanager.h"
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntformbackground.h"
+#include "system/zyntformexplode.h"
+#include "system/zynthotspotmanager.h"
+#include "system/zyntmousecontroller.h"
 #include "system/zyntmsgboxes.h"
 #include "system/zyntmsgboxholder.h"
 #include "system/zyntmsgdlgholder.h"
@@ -26,7 +30,10 @@ const bool Registered = (RegisterClasses<
     TZYNMsgBoxHolder, TZYNMessagesEx, TZYNMessageEx, TZYNButtonClass, TZYNBaseButtonClass,
     TZYNMsgButtonClass, TZYNHelpButtonClass, TZYNCheckButtonClass,
     TZYNMsgDlgHolder, TZYNMsgDlgs, TZYNMsgDlg, TZYNBaseDlgButtonClass, TZYNMsgDlgButtonClass,
-    TZYNDlgHelpButtonClass, TZYNDlgEditClass>(), true);
+    TZYNDlgHelpButtonClass, TZYNDlgEditClass,
+    TZYNMouseController, TZYNHotSpotManager, TZYNHotSpots, TZYNHotSpot, TZYNFormExplode,
+    TZYNControlManager, TZYNManagedControls, TZYNManagedControl, TZYNControlConstraints,
+    TZYNSysControlStore>(), true);
 
 }  // namespace
 

@@ -176,11 +176,22 @@ void TZYNHookList::Remove(TComponent* AComponent) {
                 break;
             }
         if (Index < 0) return;
-        TZYNHookClass* Hook = GetHook(Index);
-        Hook->UnhookWin();
-        Delete(Index);
-        delete Hook;
+        RemoveAt(Index);
     }
+}
+
+bool TZYNHookList::RemoveHook(TZYNHookClass* Hook) {
+    const Integer Index = IndexOf(Hook);
+    if (Index < 0) return false;
+    RemoveAt(Index);
+    return true;
+}
+
+void TZYNHookList::RemoveAt(Integer Index) {
+    TZYNHookClass* Hook = GetHook(Index);
+    Hook->UnhookWin();
+    Delete(Index);
+    delete Hook;
 }
 
 void TZYNHookList::WndProc(TMessage& Msg) {

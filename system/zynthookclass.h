@@ -81,6 +81,9 @@ public:
     TZYNHookClass* Add(TComponent* AComponent, TComponent* AControl, bool UseClient);
     // Takes every hook of AComponent out of its window's chain and frees it.
     void Remove(TComponent* AComponent);
+    // Takes one hook out of its window's chain and frees it; false when the list does not
+    // hold it (freed already, say). The component's other hooks stay.
+    bool RemoveHook(TZYNHookClass* Hook);
     void WndProc(TMessage& Msg);
 
     TZYNHookClass* GetHook(Integer Index) const { return static_cast<TZYNHookClass*>(Get(Index)); }
@@ -88,6 +91,7 @@ public:
     HWND GetHandle() const { return FHandle; }
 
 private:
+    void RemoveAt(Integer Index);
     HWND FHandle = nullptr;
 };
 

@@ -87,8 +87,7 @@ void TZYNMsgDlgForm::Build(const TZYNDlgEditClass& Settings, const TZYNExLayout&
     FLabel->SetParent(this);
     FLabel->SetBounds(10, FEdit->GetTop() - H - 4, FEdit->GetWidth(), H + 2);
     FLabel->SetCaption(Settings.GetCaption());
-    // The edit box has no background colour of its own in the class library yet; Color is
-    // kept for when it has.
+    FEdit->SetColor(Settings.GetColor());
     FEdit->GetFont()->SetColor(Settings.GetFontColor());
     FEdit->SetCharCase(Settings.GetCharCase());
     SetActiveControl(FEdit);

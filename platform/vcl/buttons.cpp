@@ -414,6 +414,15 @@ void TSpeedButton::Click() {
     TPaintedControl::Click();
 }
 
+void TSpeedButton::Dispatch(TMessage& Message) {
+    if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE) {
+        FMouseInControl = Message.Msg == CM_MOUSEENTER;
+        if (FFlat && FEnabled) Invalidate();
+        return;
+    }
+    TPaintedControl::Dispatch(Message);
+}
+
 void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TPaintedControl::MouseDown(Button, Shift, X, Y);
     if (Button != mbLeft || !FEnabled) return;
@@ -451,6 +460,8 @@ void TSpeedButton::PaintCanvas() {
         DrawEdge(DC, &R, FFlat ? BDR_SUNKENOUTER : EDGE_SUNKEN, BF_RECT);
     else if (!FFlat)
         DrawEdge(DC, &R, EDGE_RAISED, BF_RECT);
+    else if (FMouseInControl && FEnabled)
+        DrawEdge(DC, &R, BDR_RAISEDINNER, BF_RECT);
     RECT Inner = R;
     InflateRect(&Inner, -2, -2);
     const TButtonState State = !FEnabled            ? bsDisabled

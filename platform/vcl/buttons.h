@@ -106,6 +106,7 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
+    void Dispatch(TMessage& Message) override;
 
 private:
     void UpdateGroup();
@@ -116,4 +117,5 @@ private:
     bool FFlat = false;
     bool FPressed = false;  // the mouse holds it down and is over it
     bool FDragging = false;
+    bool FMouseInControl = false;  // a flat button shows its frame while the mouse is over it
 };

@@ -110,6 +110,7 @@ void TStatusPanels::Update(TCollectionItem*) {
 
 TStatusBar::TStatusBar(TComponent* AOwner)
     : TCustomControl(AOwner), FPanels(std::make_unique<TStatusPanels>(this)) {
+    FAlign = alBottom;
     FWidth = 200;
     FHeight = 19;
 }
@@ -400,6 +401,17 @@ void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
         const RECT Tab = TabRect(I);
         if (PtInRect(&Tab, P)) return ChangeTo(GetPage(I));
     }
+}
+
+// Ctrl+Tab (Ctrl+Shift+Tab) turns the pages from any control inside them.
+void TPageControl::Dispatch(TMessage& Message) {
+    if (Message.Msg == CM_DIALOGKEY) {
+        const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
+        Message.Result = Message.WParam == VK_TAB && Ctrl && GetPageCount() > 0;
+        if (Message.Result) SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+        return;
+    }
+    TCustomControl::Dispatch(Message);
 }
 
 void TPageControl::KeyDown(Word& Key, TShiftState Shift) {

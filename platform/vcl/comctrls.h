@@ -71,6 +71,7 @@ public:
 
 protected:
     void Paint() override;
+    TAlign DefaultAlign() const override { return alBottom; }
 
 private:
     void PaintGrip();
@@ -133,6 +134,7 @@ protected:
     void Resize() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    void Dispatch(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:

@@ -16,6 +16,7 @@ ZYN_PROPERTIES(TControl, TComponent) {
     P.Add("Top", &TControl::GetTop, &TControl::SetTop);
     P.Add("Width", &TControl::GetWidth, &TControl::SetWidth);
     P.Add("Height", &TControl::GetHeight, &TControl::SetHeight);
+    P.Add("Align", &TControl::GetAlign, &TControl::SetAlign).Stored(&TControl::IsAlignStored);
     P.Add("Enabled", &TControl::GetEnabled, &TControl::SetEnabled).Default(true);
     P.Add("Hint", &TControl::GetHint, &TControl::SetHint);
     P.Add("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint)
@@ -187,6 +188,20 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
     FHeight = AHeight;
     Invalidate();
     if (Resized) Resize();
+    RequestAlign();
+}
+
+void TControl::SetAlign(TAlign Value) {
+    if (FAlign == Value) return;
+    const TAlign Old = FAlign;
+    FAlign = Value;
+    if (Old != alNone || Value != alNone) {
+        if (FParent) FParent->Realign();
+    }
+}
+
+void TControl::RequestAlign() {
+    if (FAlign != alNone && FParent) FParent->Realign();
 }
 
 void TControl::SetClientWidth(Integer Value) {
@@ -214,6 +229,7 @@ void TControl::SetVisible(bool Value) {
     Invalidate();
     FVisible = Value;
     Invalidate();
+    RequestAlign();
 }
 
 void TControl::SetEnabled(bool Value) {
@@ -396,6 +412,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     } else {
         AControl->Invalidate();
     }
+    if (AControl->FAlign != alNone) Realign();
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
@@ -409,6 +426,95 @@ void TWinControl::RemoveControl(TControl* AControl) {
     std::erase(FTabList, AControl);
     AControl->FParent = nullptr;
     if (FMouseControl == AControl) FMouseControl = nullptr;
+    if (FMouseInside == AControl) FMouseInside = nullptr;
+    if (AControl->FAlign != alNone) Realign();
+}
+
+void TWinControl::EnableAlign() {
+    if (FAlignDisabled > 0 && --FAlignDisabled == 0) Realign();
+}
+
+void TWinControl::Realign() {
+    if (FAlignDisabled || FAligning) return;
+    if (GetComponentState().Contains(csLoading) || GetComponentState().Contains(csDestroying))
+        return;
+    FAligning = true;
+    try {
+        RECT R = GetAlignRect();
+        AlignControls(R);
+    } catch (...) {
+        FAligning = false;
+        throw;
+    }
+    FAligning = false;
+}
+
+RECT TWinControl::GetAlignRect() {
+    return RECT{0, 0, GetClientWidth(), GetClientHeight()};
+}
+
+namespace {
+
+// The edge a control aligned with Align sits against, in the order the controls stack from
+// that edge outward-in: the top, the bottom (from below), the left, the right (from the right).
+Integer StackKey(const TControl* C, TAlign Align) {
+    switch (Align) {
+        case alTop: return C->GetTop();
+        case alBottom: return -(C->GetTop() + C->GetHeight());
+        case alLeft: return C->GetLeft();
+        case alRight: return -(C->GetLeft() + C->GetWidth());
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+// Each aligned control takes its strip of what the ones before it left; controls with the same
+// Align keep the order of their present positions, ties in the order they were inserted.
+void TWinControl::AlignControls(RECT& R) {
+    for (TAlign Align : {alTop, alBottom, alLeft, alRight, alClient}) {
+        std::vector<TControl*> List;
+        for (TControl* C : FControls)
+            if (C->FAlign == Align && C->FVisible) List.push_back(C);
+        std::stable_sort(List.begin(), List.end(), [Align](TControl* A, TControl* B) {
+            return StackKey(A, Align) < StackKey(B, Align);
+        });
+        for (TControl* C : List) {
+            const Integer Width = std::max<Integer>(0, R.right - R.left);
+            const Integer Height = std::max<Integer>(0, R.bottom - R.top);
+            switch (Align) {
+                case alTop:
+                    C->SetBounds(R.left, R.top, Width, C->FHeight);
+                    R.top += C->FHeight;
+                    break;
+                case alBottom:
+                    C->SetBounds(R.left, R.bottom - C->FHeight, Width, C->FHeight);
+                    R.bottom -= C->FHeight;
+                    break;
+                case alLeft:
+                    C->SetBounds(R.left, R.top, C->FWidth, Height);
+                    R.left += C->FWidth;
+                    break;
+                case alRight:
+                    C->SetBounds(R.right - C->FWidth, R.top, C->FWidth, Height);
+                    R.right -= C->FWidth;
+                    break;
+                default:
+                    C->SetBounds(R.left, R.top, Width, Height);
+                    break;
+            }
+        }
+    }
+}
+
+void TWinControl::Resize() {
+    Realign();
+    TControl::Resize();
+}
+
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    Realign();
 }
 
 TControl* TWinControl::ControlAtPos(POINT Pos, bool AllowDisabled) const {
@@ -440,6 +546,7 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
     }
     SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateBounds();
+    RequestAlign();
 }
 
 Integer TWinControl::GetClientWidth() const {
@@ -494,6 +601,7 @@ void TWinControl::SetVisible(bool Value) {
     FVisible = Value;
     if (GetComponentState().Contains(csLoading)) return;
     UpdateShowing();
+    RequestAlign();
 }
 
 POINT TWinControl::ClientToScreen(POINT Point) const {
@@ -634,6 +742,7 @@ void TWinControl::CreateHandle() {
     if (FHandle) return;
     CreateWnd();
     UpdateBounds();
+    Realign();  // the client area is known exactly now
     if (HasFont())
         SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont()->GetHandle()), 0);
 }
@@ -754,8 +863,32 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
 }
 
 void TWinControl::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_MOUSEMOVE && FHandle) {
+        TrackMouseInside(POINT{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+    } else if (Message.Msg == WM_MOUSELEAVE) {
+        FLeaveTracked = false;
+        SetMouseInside(nullptr);
+    }
     if (IsControlMouseMsg(Message)) return;
     TControl::WndProc(Message);
+}
+
+// The mouse is over this window at a client point: over a graphic child there, or over the
+// control itself. The window asks for WM_MOUSELEAVE so that the last one hears it go.
+void TWinControl::TrackMouseInside(POINT Pos) {
+    TControl* Child = ControlAtPos(Pos);
+    SetMouseInside(Child && !dynamic_cast<TWinControl*>(Child) ? Child : this);
+    if (FLeaveTracked) return;
+    TRACKMOUSEEVENT T{sizeof(TRACKMOUSEEVENT), TME_LEAVE, FHandle, 0};
+    FLeaveTracked = TrackMouseEvent(&T);
+}
+
+void TWinControl::SetMouseInside(TControl* Control) {
+    if (FMouseInside == Control) return;
+    TControl* Old = FMouseInside;
+    FMouseInside = Control;
+    if (Old) Old->Perform(CM_MOUSELEAVE, 0, 0);
+    if (Control) Control->Perform(CM_MOUSEENTER, 0, 0);
 }
 
 bool TWinControl::ReflectNotification(TMessage& Message) {
@@ -786,6 +919,10 @@ void TWinControl::Dispatch(TMessage& Message) {
         case WM_MEASUREITEM:
         case WM_HSCROLL:
         case WM_VSCROLL:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
             if (ReflectNotification(Message)) return;
             break;
         case WM_NCDESTROY:

@@ -9,6 +9,7 @@
 
 #include "platform/classes/component.h"
 #include "platform/classes/events.h"
+#include "platform/classes/typinfo.h"
 #include "platform/classes/wndmethods.h"
 #include "platform/rtl/tset.h"
 #include "platform/win32/user.h"
@@ -18,7 +19,13 @@ inline constexpr UINT CM_BASE = 0xB000;
 inline constexpr UINT CM_ACTIVATE = CM_BASE + 0;
 inline constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
 inline constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 3;
+// A dialog key (WParam) offered to the focused control's ancestors, innermost first; a
+// non-zero result means one of them used it.
+inline constexpr UINT CM_DIALOGKEY = CM_BASE + 5;
 inline constexpr UINT CM_VISIBLECHANGED = CM_BASE + 9;
+// The mouse came over a control (a graphic one or a window's own area), and left it.
+inline constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
+inline constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
 inline constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
 inline constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 21;
 inline constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 23;
@@ -29,6 +36,9 @@ inline constexpr UINT CM_RECREATEWND = CM_BASE + 51;
 inline constexpr UINT CN_BASE = 0xBC00;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
+// Where a control sits in its parent: alNone keeps its bounds; the others stack the aligned
+// controls along the parent's client edges in that order, alClient taking what is left.
+ZYN_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient);
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateItem>;
 
@@ -86,6 +96,12 @@ public:
     void SetClientHeight(Integer Value);
     virtual POINT ClientToScreen(POINT Point) const;
     virtual POINT ScreenToClient(POINT Point) const;
+    // The top left of the client area on the screen.
+    POINT GetClientOrigin() const { return ClientToScreen(POINT{0, 0}); }
+
+    TAlign GetAlign() const { return FAlign; }
+    void SetAlign(TAlign Value);
+    bool IsAlignStored() const { return FAlign != DefaultAlign(); }
 
     bool GetVisible() const { return FVisible; }
     virtual void SetVisible(bool Value);
@@ -155,6 +171,10 @@ public:
     bool IsFontStored() const { return FFont && !FParentFont; }
 
 protected:
+    // The Align a new control of the class has.
+    virtual TAlign DefaultAlign() const { return alNone; }
+    // Asks the parent to place its aligned controls again after this one changed.
+    void RequestAlign();
     // Opens the popup menu for a WM_CONTEXTMENU at a screen point; false when there is none.
     bool DoPopup(POINT ScreenPos);
     // The font changed (its own, or the parent's for ParentFont).
@@ -177,6 +197,7 @@ protected:
     friend class TWinControl;
 
     TWinControl* FParent = nullptr;
+    TAlign FAlign = alNone;
     Integer FLeft = 0;
     Integer FTop = 0;
     Integer FWidth = 0;
@@ -223,6 +244,11 @@ public:
     void RemoveControl(TControl* AControl);
     // The child control (graphic ones included) at a client point, or nullptr.
     TControl* ControlAtPos(POINT Pos, bool AllowDisabled = false) const;
+    // Places the aligned child controls in the client area again.
+    void Realign();
+    // Between the two, changes of the children place nothing; the last EnableAlign realigns.
+    void DisableAlign() { ++FAlignDisabled; }
+    void EnableAlign();
     bool GetShowing() const { return FShowing; }
 
     void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
@@ -258,6 +284,7 @@ public:
     void FontChanged() override;
 
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    void Loaded() override;
     // Controls read from a form file under this one belong to the form that owns it.
     TComponent* GetChildOwner() override { return GetOwner() ? GetOwner() : this; }
 
@@ -281,6 +308,10 @@ protected:
     virtual void DestroyHandle();
     // Makes the window (when needed) and shows or hides it to match Visible and the parent.
     virtual void UpdateShowing();
+    // The client rectangle the aligned children share, narrowed by each one placed.
+    virtual RECT GetAlignRect();
+    virtual void AlignControls(RECT& Rect);
+    void Resize() override;
     virtual bool WantsShowing() const;
     // Called when the showing state changed: shows or hides the window.
     virtual void ShowingChanged();
@@ -305,6 +336,10 @@ protected:
     std::vector<TWinControl*> FTabList;
     bool FTabStop = false;
     TControl* FMouseControl = nullptr;  // the graphic child that has the mouse captured
+    TControl* FMouseInside = nullptr;   // this control or the graphic child under the mouse
+    bool FLeaveTracked = false;
+    int FAlignDisabled = 0;
+    bool FAligning = false;
     TNotifyEvent FOnEnter;
     TNotifyEvent FOnExit;
     TKeyEvent FOnKeyDown;
@@ -314,6 +349,8 @@ protected:
 private:
     friend LRESULT InitWndProc(HWND, UINT, WPARAM, LPARAM);
     bool IsControlMouseMsg(TMessage& Message);
+    void TrackMouseInside(POINT Pos);
+    void SetMouseInside(TControl* Control);
     // Hands a child window's notification back to the child as CN_BASE + Msg.
     bool ReflectNotification(TMessage& Message);
 };

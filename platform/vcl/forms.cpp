@@ -326,8 +326,14 @@ bool TCustomForm::DialogKey(const MSG& Msg) {
     const bool Ctrl = GetKeyState(VK_CONTROL) < 0, Alt = GetKeyState(VK_MENU) < 0;
     switch (Msg.wParam) {
         case VK_TAB: {
-            if ((Code & DLGC_WANTTAB) || Ctrl || Alt) return false;
             TWinControl* Current = FindControl(Focus);
+            if (Ctrl && !Alt) {
+                for (TWinControl* W = Current ? Current->GetParent() : nullptr; W;
+                     W = W->GetParent())
+                    if (W->Perform(CM_DIALOGKEY, Msg.wParam, 0)) return true;
+                return false;
+            }
+            if ((Code & DLGC_WANTTAB) || Alt) return false;
             if (TWinControl* Next = FindNextControl(Current == this ? nullptr : Current,
                                                     GetKeyState(VK_SHIFT) >= 0))
                 Next->SetFocus();

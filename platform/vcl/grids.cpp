@@ -22,6 +22,7 @@ ZYN_PROPERTIES(TStringGrid, TControl) {
         .Default(
             TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect});
     P.Add("Color", &TCustomControl::GetColor, &TCustomControl::SetColor).Default(clWindow);
+    P.Add("ScrollBars", &TStringGrid::GetScrollBars, &TStringGrid::SetScrollBars).Default(ssBoth);
     P.Add("OnSelectCell", &TStringGrid::GetOnSelectCell, &TStringGrid::SetOnSelectCell);
     P.Add("OnDrawCell", &TStringGrid::GetOnDrawCell, &TStringGrid::SetOnDrawCell);
     P.Add("OnGetEditText", &TStringGrid::GetOnGetEditText, &TStringGrid::SetOnGetEditText);
@@ -131,7 +132,7 @@ void TStringGrid::SetColCount(Integer Value) {
     FFixedCols = std::min(FFixedCols, FColCount - 1);
     FColWidths.resize(std::min(FColWidths.size(), static_cast<size_t>(FColCount)));
     MoveCurrent(FCurrent.X, FCurrent.Y, true);
-    Invalidate();
+    GeometryChanged();
 }
 
 void TStringGrid::SetRowCount(Integer Value) {
@@ -139,33 +140,33 @@ void TStringGrid::SetRowCount(Integer Value) {
     FFixedRows = std::min(FFixedRows, FRowCount - 1);
     FRowHeights.resize(std::min(FRowHeights.size(), static_cast<size_t>(FRowCount)));
     MoveCurrent(FCurrent.X, FCurrent.Y, true);
-    Invalidate();
+    GeometryChanged();
 }
 
 void TStringGrid::SetFixedCols(Integer Value) {
     FFixedCols = std::clamp<Integer>(Value, 0, FColCount - 1);
     FTopLeft.X = std::max(FTopLeft.X, FFixedCols);
     MoveCurrent(FCurrent.X, FCurrent.Y, true);
-    Invalidate();
+    GeometryChanged();
 }
 
 void TStringGrid::SetFixedRows(Integer Value) {
     FFixedRows = std::clamp<Integer>(Value, 0, FRowCount - 1);
     FTopLeft.Y = std::max(FTopLeft.Y, FFixedRows);
     MoveCurrent(FCurrent.X, FCurrent.Y, true);
-    Invalidate();
+    GeometryChanged();
 }
 
 void TStringGrid::SetDefaultColWidth(Integer Value) {
     FDefaultColWidth = std::max<Integer>(Value, 0);
     FColWidths.clear();
-    Invalidate();
+    GeometryChanged();
 }
 
 void TStringGrid::SetDefaultRowHeight(Integer Value) {
     FDefaultRowHeight = std::max<Integer>(Value, 0);
     FRowHeights.clear();
-    Invalidate();
+    GeometryChanged();
 }
 
 Integer TStringGrid::GetColWidths(Integer Index) const {
@@ -178,7 +179,7 @@ void TStringGrid::SetColWidths(Integer Index, Integer Value) {
     if (FColWidths.size() <= static_cast<size_t>(Index))
         FColWidths.resize(static_cast<size_t>(Index) + 1, FDefaultColWidth);
     FColWidths[static_cast<size_t>(Index)] = std::max<Integer>(Value, 0);
-    Invalidate();
+    GeometryChanged();
 }
 
 Integer TStringGrid::GetRowHeights(Integer Index) const {
@@ -191,7 +192,7 @@ void TStringGrid::SetRowHeights(Integer Index, Integer Value) {
     if (FRowHeights.size() <= static_cast<size_t>(Index))
         FRowHeights.resize(static_cast<size_t>(Index) + 1, FDefaultRowHeight);
     FRowHeights[static_cast<size_t>(Index)] = std::max<Integer>(Value, 0);
-    Invalidate();
+    GeometryChanged();
 }
 
 void TStringGrid::SetOptions(TGridOptions Value) {
@@ -285,7 +286,7 @@ TRect TStringGrid::CellRect(Integer ACol, Integer ARow) const {
     if ((ACol >= FFixedCols && ACol < FTopLeft.X) || (ARow >= FFixedRows && ARow < FTopLeft.Y))
         return Rect(0, 0, 0, 0);
     const int X = ColX(ACol), Y = RowY(ARow);
-    if (X >= FWidth || Y >= FHeight) return Rect(0, 0, 0, 0);
+    if (X >= GetClientWidth() || Y >= GetClientHeight()) return Rect(0, 0, 0, 0);
     return Rect(X, Y, X + GetColWidths(ACol), Y + GetRowHeights(ARow));
 }
 
@@ -300,27 +301,107 @@ TGridCoord TStringGrid::MouseCoord(int X, int Y) const {
 }
 
 Integer TStringGrid::VisibleRowCount() const {
+    const int Height = GetClientHeight();
     Integer N = 0;
     for (Integer R = FTopLeft.Y; R < FRowCount; ++R, ++N)
-        if (RowY(R) + GetRowHeights(R) > FHeight) break;
+        if (RowY(R) + GetRowHeights(R) > Height) break;
     return std::max<Integer>(N, 1);
 }
 
 Integer TStringGrid::VisibleColCount() const {
+    const int Width = GetClientWidth();
     Integer N = 0;
     for (Integer C = FTopLeft.X; C < FColCount; ++C, ++N)
-        if (ColX(C) + GetColWidths(C) > FWidth) break;
+        if (ColX(C) + GetColWidths(C) > Width) break;
     return std::max<Integer>(N, 1);
+}
+
+// How many of the last rows (columns) fit below (beside) the fixed ones: the page of the
+// scroll bar, and how far it scrolls.
+Integer TStringGrid::LastPage(bool Rows) const {
+    const Integer Fixed = Rows ? FFixedRows : FFixedCols;
+    const Integer Count = Rows ? FRowCount : FColCount;
+    int Room = Rows ? GetClientHeight() : GetClientWidth();
+    for (Integer I = 0; I < Fixed; ++I) Room -= (Rows ? GetRowHeights(I) : GetColWidths(I)) + 1;
+    Integer N = 0;
+    for (Integer I = Count - 1; I >= Fixed; --I, ++N) {
+        Room -= (Rows ? GetRowHeights(I) : GetColWidths(I)) + 1;
+        if (Room < -1) break;  // the last line may fall just outside
+    }
+    return std::max<Integer>(N, 1);
+}
+
+void TStringGrid::SetScrollBars(TScrollStyle Value) {
+    FScrollBars = Value;
+    GeometryChanged();
+}
+
+// The window's bars show where the scrollable rows (columns) do not all fit; showing one
+// narrows the room for the other, so the two are set until they agree.
+void TStringGrid::UpdateScrollBars() {
+    if (!HandleAllocated() || FUpdatingBars) return;
+    FUpdatingBars = true;
+    for (int Pass = 0; Pass < 2; ++Pass)
+        for (const bool Rows : {true, false}) {
+            const bool Wanted = Rows ? (FScrollBars == ssVertical || FScrollBars == ssBoth)
+                                     : (FScrollBars == ssHorizontal || FScrollBars == ssBoth);
+            const int Bar = Rows ? SB_VERT : SB_HORZ;
+            SCROLLINFO SI{};
+            SI.cbSize = sizeof SI;
+            SI.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+            SI.nMin = Rows ? FFixedRows : FFixedCols;
+            SI.nMax = Wanted ? (Rows ? FRowCount : FColCount) - 1 : SI.nMin;
+            SI.nPage = static_cast<UINT>(Wanted ? LastPage(Rows) : 1);
+            SI.nPos = Rows ? FTopLeft.Y : FTopLeft.X;
+            SetScrollInfo(FHandle, Bar, &SI, TRUE);
+        }
+    FUpdatingBars = false;
+}
+
+void TStringGrid::GeometryChanged() {
+    UpdateScrollBars();
+    Invalidate();
+}
+
+// A scroll bar's request: lines, pages, the thumb (while dragged only with goThumbTracking),
+// the ends.
+void TStringGrid::Scrolled(bool Rows, int Code, int ThumbPos) {
+    const Integer Fixed = Rows ? FFixedRows : FFixedCols;
+    const Integer Count = Rows ? FRowCount : FColCount;
+    const Integer Page = LastPage(Rows);
+    const Integer First = Rows ? FTopLeft.Y : FTopLeft.X;
+    Integer To = First;
+    switch (Code) {
+        case SB_LINEUP: To = First - 1; break;
+        case SB_LINEDOWN: To = First + 1; break;
+        case SB_PAGEUP: To = First - Page; break;
+        case SB_PAGEDOWN: To = First + Page; break;
+        case SB_THUMBTRACK:
+            if (!FOptions.Contains(goThumbTracking)) return;
+            To = ThumbPos;
+            break;
+        case SB_THUMBPOSITION: To = ThumbPos; break;
+        case SB_TOP: To = Fixed; break;
+        case SB_BOTTOM: To = Count - Page; break;
+        default: return;
+    }
+    To = std::clamp(To, Fixed, std::max(Fixed, Count - Page));
+    if (To == First) return;
+    HideEditor(true);
+    if (Rows)
+        SetTopRow(To);
+    else
+        SetLeftCol(To);
 }
 
 void TStringGrid::SetTopRow(Integer Value) {
     FTopLeft.Y = std::clamp(Value, FFixedRows, std::max(FFixedRows, FRowCount - 1));
-    Invalidate();
+    GeometryChanged();
 }
 
 void TStringGrid::SetLeftCol(Integer Value) {
     FTopLeft.X = std::clamp(Value, FFixedCols, std::max(FFixedCols, FColCount - 1));
-    Invalidate();
+    GeometryChanged();
 }
 
 void TStringGrid::ScrollIntoView() {
@@ -364,7 +445,7 @@ void TStringGrid::MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor) {
         if (MoveAnchor || !FOptions.Contains(goRangeSelect)) FAnchor = To;
     }
     ScrollIntoView();
-    Invalidate();
+    GeometryChanged();
     if (FOptions.Contains(goAlwaysShowEditor) && FOptions.Contains(goEditing) && Focused())
         ShowEditor();
 }
@@ -434,6 +515,14 @@ void TStringGrid::EditorKey(Word Key, TShiftState Shift) {
 // Keys and mouse
 
 void TStringGrid::Dispatch(TMessage& Message) {
+    if ((Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) && !Message.LParam) {
+        SCROLLINFO SI{};
+        SI.cbSize = sizeof SI;
+        SI.fMask = SIF_TRACKPOS;
+        GetScrollInfo(FHandle, Message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ, &SI);
+        Scrolled(Message.Msg == WM_VSCROLL, LOWORD(Message.WParam), SI.nTrackPos);
+        return;
+    }
     if (Message.Msg == WM_GETDLGCODE) {
         Message.Result =
             DLGC_WANTARROWS | DLGC_WANTCHARS | (FOptions.Contains(goTabs) ? DLGC_WANTTAB : 0);
@@ -520,14 +609,48 @@ void TStringGrid::KeyPress(char& Key) {
     ShowEditor(&Typed);
 }
 
+void TStringGrid::Resize() {
+    TCustomControl::Resize();
+    UpdateScrollBars();
+}
+
+void TStringGrid::CreateWnd() {
+    TCustomControl::CreateWnd();
+    UpdateScrollBars();
+}
+
 void TStringGrid::DoEnter() {
     TCustomControl::DoEnter();
     if (FOptions.Contains(goAlwaysShowEditor) && FOptions.Contains(goEditing)) ShowEditor();
 }
 
+// The column (row) whose right (bottom) line is within two pixels of a point in the fixed
+// row (column), when the options let the user size it; -1 otherwise.
+Integer TStringGrid::SizingLineAt(bool Rows, int X, int Y) const {
+    if (!FOptions.Contains(Rows ? goRowSizing : goColSizing)) return -1;
+    if (Rows ? X >= ColX(FFixedCols) : Y >= RowY(FFixedRows)) return -1;
+    const Integer Count = Rows ? FRowCount : FColCount;
+    const Integer Fixed = Rows ? FFixedRows : FFixedCols;
+    const Integer First = Rows ? FTopLeft.Y : FTopLeft.X;
+    for (Integer I = 0; I < Count; ++I) {
+        if (I >= Fixed && I < First) continue;
+        const int Line = Rows ? RowY(I) + GetRowHeights(I) : ColX(I) + GetColWidths(I);
+        if (std::abs((Rows ? Y : X) - Line) <= 2) return I;
+        if (Line > (Rows ? Y : X) + 2) break;
+    }
+    return -1;
+}
+
 void TStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
     if (Button != mbLeft) return;
+    for (const bool Rows : {false, true})
+        if (const Integer Line = SizingLineAt(Rows, X, Y); Line >= 0) {
+            FSizing = {Line, Rows};
+            FSizingOrigin = (Rows ? Y - GetRowHeights(Line) : X - GetColWidths(Line));
+            SetCapture(FHandle);
+            return;
+        }
     const TGridCoord Cell = MouseCoord(X, Y);
     if (Cell.X < FFixedCols || Cell.Y < FFixedRows) return;
     const bool Extend = Shift.Contains(ssShift) && FOptions.Contains(goRangeSelect);
@@ -538,6 +661,13 @@ void TStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
 
 void TStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
     TCustomControl::MouseMove(Shift, X, Y);
+    if (FSizing.Index >= 0) {
+        if (FSizing.Rows)
+            SetRowHeights(FSizing.Index, std::max(1, Y - FSizingOrigin));
+        else
+            SetColWidths(FSizing.Index, std::max(1, X - FSizingOrigin));
+        return;
+    }
     if (!FSelecting) return;
     const TGridCoord Cell = MouseCoord(X, Y);
     if (Cell.X >= FFixedCols && Cell.Y >= FFixedRows && Cell != FCurrent)
@@ -546,6 +676,10 @@ void TStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     FSelecting = false;
+    if (FSizing.Index >= 0) {
+        FSizing.Index = -1;
+        if (GetCapture() == FHandle) ReleaseCapture();
+    }
     TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 

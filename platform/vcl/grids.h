@@ -109,6 +109,9 @@ public:
     void SetLeftCol(Integer Value);
     Integer VisibleRowCount() const;
     Integer VisibleColCount() const;
+    // The window's scroll bars, shown only while some rows (columns) do not fit.
+    TScrollStyle GetScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
     // A cell's rectangle in client coordinates; empty when it is not shown.
     TRect CellRect(Integer ACol, Integer ARow) const;
     // The cell at a client point; -1, -1 outside the cells.
@@ -137,6 +140,8 @@ protected:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void DoEnter() override;
+    void Resize() override;
+    void CreateWnd() override;
     void DefineProperties(TFiler* Filer) override;
     virtual void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState);
 
@@ -144,6 +149,11 @@ private:
     friend class TInplaceEdit;
     friend class TGridStrings;
     void MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor);
+    void GeometryChanged();
+    void UpdateScrollBars();
+    Integer LastPage(bool Rows) const;
+    void Scrolled(bool Rows, int Code, int ThumbPos);
+    Integer SizingLineAt(bool Rows, int X, int Y) const;
     void ScrollIntoView();
     void ShowEditor(const String* Typed = nullptr);
     void HideEditor(bool Commit);
@@ -165,6 +175,13 @@ private:
     std::map<Integer, std::unique_ptr<TStrings>> FColLists, FRowLists;
     TGridCoord FCurrent{1, 1}, FAnchor{1, 1}, FTopLeft{1, 1};
     bool FSelecting = false;
+    TScrollStyle FScrollBars = ssBoth;
+    bool FUpdatingBars = false;
+    struct {
+        Integer Index = -1;
+        bool Rows = false;
+    } FSizing;
+    int FSizingOrigin = 0;
     TInplaceEdit* FEditor = nullptr;
     TSelectCellEvent FOnSelectCell;
     TDrawCellEvent FOnDrawCell;

@@ -52,6 +52,9 @@ ZYN_PROPERTIES(TEdit, TControl) {
     P.Add("MaxLength", &TEdit::GetMaxLength, &TEdit::SetMaxLength).Default(0);
     P.Add("PasswordChar", &TEdit::GetPasswordChar, &TEdit::SetPasswordChar).Default('\0');
     P.Add("ReadOnly", &TEdit::GetReadOnly, &TEdit::SetReadOnly).Default(false);
+    P.Add("Color", &TSystemControl::GetColor, &TSystemControl::SetColor)
+        .Default(clWindow)
+        .Idents(&ColorIdents);
     P.Add("OnChange", &TEdit::GetOnChange, &TEdit::SetOnChange);
     P.Add("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
     P.Add("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
@@ -68,6 +71,9 @@ ZYN_PROPERTIES(TMemo, TControl) {
     P.Add("ScrollBars", &TMemo::GetScrollBars, &TMemo::SetScrollBars).Default(ssNone);
     P.Add("MaxLength", &TEdit::GetMaxLength, &TEdit::SetMaxLength).Default(0);
     P.Add("ReadOnly", &TEdit::GetReadOnly, &TEdit::SetReadOnly).Default(false);
+    P.Add("Color", &TSystemControl::GetColor, &TSystemControl::SetColor)
+        .Default(clWindow)
+        .Idents(&ColorIdents);
     P.Add("OnChange", &TEdit::GetOnChange, &TEdit::SetOnChange);
     P.Add("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
     P.Add("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
@@ -114,6 +120,19 @@ bool IsMouse(UINT Msg) {
     return Msg >= WM_MOUSEMOVE && Msg <= WM_MBUTTONDBLCLK;
 }
 
+bool IsColorMessage(UINT Msg) {
+    return Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX || Msg == WM_CTLCOLORBTN ||
+           Msg == WM_CTLCOLORSTATIC;
+}
+
+// The colour question of the control's own window (reflected by the parent), or of a window
+// inside it, such as a combo box's edit field.
+bool IsColorQuestion(const TMessage& Message, HWND Own) {
+    if (Message.Msg >= CN_BASE && IsColorMessage(Message.Msg - CN_BASE)) return true;
+    return IsColorMessage(Message.Msg) &&
+           GetParent(reinterpret_cast<HWND>(Message.LParam)) == Own;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -126,7 +145,33 @@ void TSystemControl::CreateSubClass(TCreateParams& Params, const char* SystemCla
     Params.WindowClass.lpszClassName = nullptr;
 }
 
+TSystemControl::~TSystemControl() {
+    if (FBrush) DeleteObject(FBrush);
+}
+
+void TSystemControl::SetColor(TColor Value) {
+    if (FColor == Value) return;
+    FColor = Value;
+    if (FBrush) DeleteObject(FBrush);
+    FBrush = nullptr;
+    Invalidate();
+}
+
+LRESULT TSystemControl::ControlColors(HDC DC) {
+    const bool OwnText = HasFont() && GetFont()->GetColor() != clWindowText;
+    if (FColor == FSystemColor && !OwnText) return 0;
+    if (OwnText) SetTextColor(DC, ColorRefOf(GetFont()->GetColor()));
+    SetBkColor(DC, ColorRefOf(FColor));
+    if (!FBrush) FBrush = CreateSolidBrush(ColorRefOf(FColor));
+    return reinterpret_cast<LRESULT>(FBrush);
+}
+
 void TSystemControl::Dispatch(TMessage& Message) {
+    if (IsColorQuestion(Message, FHandle)) {
+        Message.Result = ControlColors(reinterpret_cast<HDC>(Message.WParam));
+        if (!Message.Result && Message.Msg < CN_BASE) DefaultHandler(Message);
+        return;
+    }
     if (Message.Msg == WM_PAINT) {
         DefaultHandler(Message);  // the system class paints
         return;
@@ -260,6 +305,7 @@ void TRadioButton::Notified(int Code) {
 // TEdit
 
 TEdit::TEdit(TComponent* AOwner) : TSystemControl(AOwner) {
+    SetSystemColor(clWindow);
     FTabStop = true;
     FWidth = 121;
     FHeight = 21;

@@ -55,13 +55,30 @@ ZYN_EVENT_TYPE(TScrollEvent);
 class TSystemControl : public TWinControl {
 public:
     using TWinControl::TWinControl;
+    ~TSystemControl() override;
     void Dispatch(TMessage& Message) override;
 
+    // The background the system class paints the control with.
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor Value);
+
 protected:
+    // The colour the system class paints by itself; the control answers the class's colour
+    // question only when Color or its font's colour differs, so untouched controls keep the
+    // system colours exactly.
+    void SetSystemColor(TColor Value) { FColor = FSystemColor = Value; }
     // Makes the window of the system class SystemClass under this control's class name.
     void CreateSubClass(TCreateParams& Params, const char* SystemClass);
     // A WM_COMMAND the window sent its parent: the notification code.
     virtual void Notified(int Code) { (void)Code; }
+
+private:
+    // The answer to a reflected WM_CTLCOLOR...: a brush of Color with the DC's colours set, or
+    // 0 for the system colours.
+    LRESULT ControlColors(HDC DC);
+    TColor FColor = clBtnFace;
+    TColor FSystemColor = clBtnFace;
+    HBRUSH FBrush = nullptr;
 };
 
 class TButtonControl : public TSystemControl {

@@ -8,6 +8,9 @@
 
 ZYN_PROPERTIES(TListBox, TControl) {
     P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Add("Color", &TSystemControl::GetColor, &TSystemControl::SetColor)
+        .Default(clWindow)
+        .Idents(&ColorIdents);
     P.Add("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
     P.Add("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
     P.Add("Style", &TListBox::GetStyle, &TListBox::SetStyle).Default(lbStandard);
@@ -27,6 +30,9 @@ ZYN_PROPERTIES(TListBox, TControl) {
 
 ZYN_PROPERTIES(TComboBox, TControl) {
     P.Add("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true);
+    P.Add("Color", &TSystemControl::GetColor, &TSystemControl::SetColor)
+        .Default(clWindow)
+        .Idents(&ColorIdents);
     P.Add("TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder);
     P.Add("TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop).Default(true);
     P.Add("Style", &TComboBox::GetStyle, &TComboBox::SetStyle).Default(csDropDown);
@@ -137,6 +143,7 @@ private:
 
 TListBox::TListBox(TComponent* AOwner)
     : TSystemControl(AOwner), FItems(std::make_unique<TListControlItems>(this, ListBoxMessages)) {
+    SetSystemColor(clWindow);
     FWidth = 121;
     FHeight = 97;
     FTabStop = true;
@@ -340,6 +347,7 @@ void TListBox::MeasureItem(Integer Index, Integer& Height) {
 
 TComboBox::TComboBox(TComponent* AOwner)
     : TSystemControl(AOwner), FItems(std::make_unique<TListControlItems>(this, ComboBoxMessages)) {
+    SetSystemColor(clWindow);
     FWidth = 145;
     FHeight = 21;
     FTabStop = true;

@@ -46,6 +46,32 @@ POINT ClampCursorLocked(POINT P) {
     return P;
 }
 
+// Windows that asked for WM_MOUSELEAVE (TrackMouseEvent).
+std::vector<HWND>& LeaveTrackedLocked() {
+    static std::vector<HWND> Windows;
+    return Windows;
+}
+
+// The cursor moved: a tracked window it is no longer over (a child window counts as
+// elsewhere) gets WM_MOUSELEAVE in its input, after the moves that came before; a window
+// that has the capture keeps the mouse until it lets go.
+void PostLeavesLocked() {
+    auto& D = Desktop();
+    const HWND Under = WindowAtLocked(D.Cursor);
+    std::erase_if(LeaveTrackedLocked(), [&](HWND W) {
+        if (W == Under || W == D.Capture) return false;
+        if (FindLocked(W)) {
+            TInput Leave;
+            Leave.Target = W;
+            Leave.Kind = WM_MOUSELEAVE;
+            Leave.Pt = D.Cursor;
+            Leave.Time = GetTickCount();
+            PostInputLocked(Leave);
+        }
+        return true;
+    });
+}
+
 // Queues a mouse event for the capture window or the window under the cursor.
 void QueueMouseLocked(UINT Kind, WPARAM Extra = 0) {
     auto& D = Desktop();
@@ -63,6 +89,7 @@ void QueueMouseLocked(UINT Kind, WPARAM Extra = 0) {
         E.Target = WindowAtLocked(D.Cursor);
     }
     if (E.Target) PostInputLocked(E);
+    if (Kind == WM_MOUSEMOVE) PostLeavesLocked();
 }
 
 void SetKeyLocked(Byte Vk, bool Down) {
@@ -378,6 +405,27 @@ BOOL TranslateMessage(const MSG* lpMsg) {
                              static_cast<WPARAM>(static_cast<unsigned char>(C)), lpMsg->lParam,
                              lpMsg->time, lpMsg->pt});
     WakeLocked(*Q);
+    return TRUE;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* lpEventTrack) {
+    if (!lpEventTrack || lpEventTrack->cbSize != sizeof(TRACKMOUSEEVENT) ||
+        !(lpEventTrack->dwFlags & TME_LEAVE)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const HWND W = lpEventTrack->hwndTrack;
+    TGuard G(Lock());
+    TWnd* Wnd = FindLocked(W);
+    if (!Wnd || Wnd->Thread != GetCurrentThreadId()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    auto& Tracked = LeaveTrackedLocked();
+    std::erase(Tracked, W);
+    if (lpEventTrack->dwFlags & TME_CANCEL) return TRUE;
+    Tracked.push_back(W);
+    PostLeavesLocked();  // not over the window now: the leave comes at once
     return TRUE;
 }
 

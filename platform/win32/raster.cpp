@@ -5,8 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "platform/win32/gdi_internal.h"
+#include "platform/win32/screen.h"
 
 using namespace GdiDetail;
 
@@ -376,10 +378,40 @@ BOOL InvertRect(HDC hDC, const RECT* lprc) {
                   DSTINVERT);
 }
 
+namespace {
+
+struct TFocusTrace {
+    std::mutex Lock;
+    bool On = false;
+    std::vector<RECT> Rects;
+};
+
+TFocusTrace& FocusTrace() {
+    static TFocusTrace Trace;
+    return Trace;
+}
+
+}  // namespace
+
+void ZynTraceScreenFocusRects(bool On) {
+    std::lock_guard<std::mutex> G(FocusTrace().Lock);
+    FocusTrace().On = On;
+    if (On) FocusTrace().Rects.clear();
+}
+
+std::vector<RECT> ZynScreenFocusRects() {
+    std::lock_guard<std::mutex> G(FocusTrace().Lock);
+    return FocusTrace().Rects;
+}
+
 BOOL DrawFocusRect(HDC hDC, const RECT* lprc) {
     auto DC = FindDC(hDC);
     if (!DC || !lprc) return FALSE;
     const RECT R = Normal(*DC, lprc->left, lprc->top, lprc->right, lprc->bottom);
+    if (!DC->Memory && !DC->Window) {
+        std::lock_guard<std::mutex> G(FocusTrace().Lock);
+        if (FocusTrace().On) FocusTrace().Rects.push_back(R);
+    }
     if (Empty(R)) return TRUE;
     const auto Clips = ClipRects(*DC);
     // Every other pixel of the frame, counted from the DC's origin, is inverted; each pixel is

@@ -3,6 +3,8 @@
 // through ZynSetSystemMetric); its pixels are 32-bit.
 #pragma once
 
+#include <vector>
+
 #include "platform/rtl/types.h"
 #include "platform/win32/gdi.h"
 
@@ -16,3 +18,9 @@ BOOL ZynSaveBitmapPNG(HBITMAP hBitmap, const String& FileName);
 void ZynRepaintScreen();
 // A pixel of the screen as COLORREF (CLR_INVALID outside).
 COLORREF ZynScreenPixel(int X, int Y);
+
+// While on, every DrawFocusRect on a screen DC (GetDC(nullptr)) is recorded with its screen
+// rectangle, so that a test can follow an animation drawn straight on the screen. Turning it
+// on empties the record.
+void ZynTraceScreenFocusRects(bool On);
+std::vector<RECT> ZynScreenFocusRects();

@@ -110,6 +110,7 @@ inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_STYLECHANGING = 0x007C;
 inline constexpr UINT WM_STYLECHANGED = 0x007D;
 inline constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+inline constexpr UINT WM_PALETTECHANGED = 0x0311;
 inline constexpr UINT WM_GETICON = 0x007F;
 inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
@@ -762,6 +763,18 @@ inline constexpr DWORD MOUSEEVENTF_ABSOLUTE = 0x8000;
 void mouse_event(DWORD dwFlags, DWORD dx, DWORD dy, DWORD dwData, uintptr_t dwExtraInfo);
 
 BOOL GetCursorPos(POINT* lpPoint);
+
+// Asks for WM_MOUSELEAVE when the cursor leaves a window of this thread (TME_LEAVE), once;
+// TME_CANCEL takes the request back. Hover tracking is not modelled.
+inline constexpr DWORD TME_LEAVE = 0x00000002;
+inline constexpr DWORD TME_CANCEL = 0x80000000;
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* lpEventTrack);
 BOOL SetCursorPos(int X, int Y);      // moves the mouse there: a WM_MOUSEMOVE follows
 BOOL ClipCursor(const RECT* lpRect);  // nullptr frees the cursor again
 BOOL GetClipCursor(RECT* lpRect);

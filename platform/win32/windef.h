@@ -47,6 +47,7 @@ using HANDLE = void*;
 struct POINT {
     LONG x;
     LONG y;
+    friend bool operator==(const POINT&, const POINT&) = default;
 };
 struct SIZE {
     LONG cx;
@@ -57,6 +58,7 @@ struct RECT {
     LONG top;
     LONG right;
     LONG bottom;
+    friend bool operator==(const RECT&, const RECT&) = default;
 };
 
 constexpr uint16_t LOWORD(uintptr_t Value) {

@@ -196,6 +196,29 @@ TEST_F(HookTest, QueryEndSessionIsAnsweredWithoutReachingTheForm) {
     EXPECT_TRUE(Trace.empty());
 }
 
+TEST_F(HookTest, OneHookOfAComponentCanLeaveWhileItsOthersStay) {
+    std::vector<String> Trace;
+    TTracedForm Form(nullptr, &Trace);
+    const HWND H = Form.GetHandle();
+    const WNDPROC Own = ProcOf(H);
+    auto* W = new TWatcher(&Form, "W", &Trace);
+    TZYNHookClass* Second = HookList->Add(W, &Form, false);  // a second hook of the same one
+    Second->SetBeforeMessage([&](TMessage& M, bool&) {
+        if (M.Msg == WM_USER + 1) Trace.push_back("second");
+    });
+    EXPECT_TRUE(HookList->RemoveHook(W->Hook));  // the older one, under the second
+    EXPECT_FALSE(HookList->RemoveHook(W->Hook));  // gone already
+    W->Hook = nullptr;
+    EXPECT_EQ(SendMessage(H, WM_USER + 1, 0, 0), 42);
+    EXPECT_EQ(Trace, (std::vector<String>{"second", "form"}));
+    EXPECT_EQ(ProcOf(H), Second->GetNewWndProc());  // the chain closed up under it
+    EXPECT_EQ(Second->GetOldWndProc(), Own);
+    delete W;  // takes the rest
+    Trace.clear();
+    SendMessage(H, WM_USER + 1, 0, 0);
+    EXPECT_EQ(Trace, (std::vector<String>{"form"}));
+}
+
 TEST_F(HookTest, FreeingAComponentWithFormAndClientHooksRemovesBoth) {
     std::vector<String> Trace;
     TForm Form(nullptr);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/vcl/application.h"
+#include "platform/vcl/graphics.h"
+#include "platform/win32/screen.h"
 #include "platform/win32/scripteduser.h"
 #include "platform/win32/user.h"
 #include "system/zyntmsgdlgholder.h"
@@ -53,6 +55,8 @@ TEST_F(MsgDlgHolderTest, TheTypedTextIsReturnedUnderEachCharCase) {
 
 TEST_F(MsgDlgHolderTest, DefaultsLayoutAndAProposalFromBeforePopup) {
     Dlg->GetEditbox()->SetMaxLength(5);
+    Dlg->GetEditbox()->SetColor(clInfoBk);
+    Dlg->GetEditbox()->SetFontColor(clMaroon);
     Dlg->SetBeforePopup([](TObject*, String& Message, String& EditText) {
         Message = "Name of the folder:";
         EditText = "new";
@@ -74,6 +78,16 @@ TEST_F(MsgDlgHolderTest, DefaultsLayoutAndAProposalFromBeforePopup) {
             EXPECT_EQ(Edit->GetTop(), W->GetClientHeight() - Edit->GetHeight() - 13);
             EXPECT_EQ(W->GetLabel()->GetTop(), Edit->GetTop() - H - 4);
             EXPECT_EQ(W->GetBevel()->GetHeight(), W->GetClientHeight() - 9);
+            // The edit box paints with the item's colours.
+            UpdateWindow(Edit->GetHandle());
+            int Back = 0, Ink = 0;
+            for (int X = 3; X < Edit->GetWidth() - 3; ++X) {
+                const POINT P = Edit->ClientToScreen(POINT{X, Edit->GetHeight() / 2});
+                Back += ZynScreenPixel(P.x, P.y) == ColorRefOf(clInfoBk);
+                Ink += ZynScreenPixel(P.x, P.y) == ColorRefOf(clMaroon);
+            }
+            EXPECT_GT(Back, Edit->GetWidth() / 2);
+            EXPECT_GT(Ink, 0);
         })
         .Key(VK_END)
         .Type("folder")  // the limit of 5 keeps "newfo"

@@ -140,4 +140,34 @@ TEST_F(ButtonsTest, SpeedButtonsOfAGroupAreDownOneAtATime) {
     EXPECT_NE(PixelAt(Buttons[2], 9, 9), ColorRefOf(clRed));
 }
 
+TEST_F(ButtonsTest, FlatSpeedButtonsShowTheirFrameOnlyWhileTheMouseIsOverThem) {
+    auto* Flat = Add<TSpeedButton>(10, 10, 25, 25, "Flat");
+    auto* Other = Add<TSpeedButton>(40, 10, 25, 25, "Other");
+    auto* Plain = Add<TButton>(10, 100, 75, 25, "Plain");  // a window of its own
+    Flat->SetFlat(true);
+    Other->SetFlat(true);
+    const auto MoveOver = [&](TControl* C) {
+        ZynMouseMoveTo(C->ClientToScreen(POINT{C->GetWidth() / 2, C->GetHeight() / 2}));
+        ZynPumpMessages();
+        Repaint();
+    };
+    const COLORREF Face = GetSysColor(COLOR_BTNFACE), Light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    Repaint();
+    EXPECT_EQ(PixelAt(Flat, 0, 0), Face);  // no frame while up
+    MoveOver(Flat);
+    EXPECT_EQ(PixelAt(Flat, 0, 0), Light);  // the raised frame under the mouse
+    EXPECT_EQ(PixelAt(Other, 0, 0), Face);
+    MoveOver(Other);  // from one graphic control to its neighbour
+    EXPECT_EQ(PixelAt(Flat, 0, 0), Face);
+    EXPECT_EQ(PixelAt(Other, 0, 0), Light);
+    MoveOver(Plain);  // into another window: the form hears the mouse leave
+    EXPECT_EQ(PixelAt(Other, 0, 0), Face);
+    MoveOver(Flat);
+    EXPECT_EQ(PixelAt(Flat, 0, 0), Light);
+    ZynMouseMoveTo(POINT{2, 2});  // off the form altogether
+    ZynPumpMessages();
+    Repaint();
+    EXPECT_EQ(PixelAt(Flat, 0, 0), Face);
+}
+
 }  // namespace

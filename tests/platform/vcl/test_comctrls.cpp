@@ -2,7 +2,9 @@
 // clicks and keys.
 #include <gtest/gtest.h>
 
+#include "platform/vcl/application.h"
 #include "platform/vcl/comctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "tests/platform/vcl/formfixture.h"
 
 namespace {
@@ -36,11 +38,16 @@ TEST_F(ComCtrlsTest, StatusBarPaintsItsPanelsOrTheSimpleText) {
     EXPECT_GT(InkIn(Bar, Bar->PanelRect(0)), 10);
     EXPECT_EQ(InkIn(Bar, Bar->PanelRect(1)), 0);
     EXPECT_GT(InkIn(Bar, Rect(Bar->PanelRect(2).left, 2, 380, 19)), 10);
-    EXPECT_EQ(Bar->PanelRect(2).right, 400);                      // the last panel takes the rest
+    // A status bar sits along the bottom of its form.
+    const int W = Form->GetClientWidth();
+    EXPECT_EQ(Bar->GetLeft(), 0);
+    EXPECT_EQ(Bar->GetWidth(), W);
+    EXPECT_EQ(Bar->GetTop() + Bar->GetHeight(), Form->GetClientHeight());
+    EXPECT_EQ(Bar->PanelRect(2).right, W);                        // the last panel takes the rest
     EXPECT_EQ(PixelAt(Bar, 0, 2), GetSysColor(COLOR_BTNSHADOW));  // lowered
-    EXPECT_EQ(PixelAt(Bar, 102, 2), GetSysColor(COLOR_BTNHIGHLIGHT));   // raised
-    EXPECT_EQ(PixelAt(Bar, 399, 17), GetSysColor(COLOR_BTNHIGHLIGHT));  // the size grip
-    EXPECT_EQ(PixelAt(Bar, 398, 17), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(PixelAt(Bar, 102, 2), GetSysColor(COLOR_BTNHIGHLIGHT));     // raised
+    EXPECT_EQ(PixelAt(Bar, W - 1, 17), GetSysColor(COLOR_BTNHIGHLIGHT));  // the size grip
+    EXPECT_EQ(PixelAt(Bar, W - 2, 17), GetSysColor(COLOR_BTNSHADOW));
     Bar->SetSimpleText("Working");
     Bar->SetSimplePanel(true);
     Repaint();
@@ -99,6 +106,30 @@ TEST_F(ComCtrlsTest, PageControlSwitchesPagesByClicksAndCtrlTab) {
     EXPECT_EQ(PixelAt(Pages, Active.left + 5, 0), GetSysColor(COLOR_3DLIGHT));
     EXPECT_EQ(PixelAt(Pages, Other.left + 5, 0), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(PixelAt(Pages, Other.left + 5, 2), GetSysColor(COLOR_3DLIGHT));
+}
+
+TEST_F(ComCtrlsTest, CtrlTabTurnsThePagesFromAControlInsideThem) {
+    auto* Pages = Add<TPageControl>(10, 10, 300, 200, "Pages");
+    TTabSheet* Sheets[2];
+    for (auto*& Sheet : Sheets) {
+        Sheet = new TTabSheet(Form.get());
+        Sheet->SetPageControl(Pages);
+    }
+    auto* Edit = Add<TEdit>(10, 10, 100, 21, "Edit", Sheets[0]);
+    auto* Outside = Add<TEdit>(10, 230, 100, 21, "Outside");
+    Edit->SetFocus();
+    ZynKeyPress(VK_TAB, ZYN_CTRL);
+    Application->ProcessMessages();  // the form's dialog keys
+    EXPECT_EQ(Pages->GetActivePage(), Sheets[1]);
+    Pages->SetActivePage(Sheets[0]);  // back; Ctrl+Shift+Tab goes backwards round to the last
+    Edit->SetFocus();
+    ZynKeyPress(VK_TAB, ZYN_CTRL | ZYN_SHIFT);
+    Application->ProcessMessages();
+    EXPECT_EQ(Pages->GetActivePage(), Sheets[1]);
+    Outside->SetFocus();  // outside the page control Ctrl+Tab turns nothing
+    ZynKeyPress(VK_TAB, ZYN_CTRL);
+    Application->ProcessMessages();
+    EXPECT_EQ(Pages->GetActivePage(), Sheets[1]);
 }
 
 }  // namespace

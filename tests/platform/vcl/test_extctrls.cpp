@@ -4,7 +4,10 @@
 
 #include <functional>
 
+#include "platform/classes/formfile.h"
+#include "platform/vcl/comctrls.h"
 #include "platform/vcl/extctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "tests/platform/vcl/formfixture.h"
 
 namespace {
@@ -150,3 +153,66 @@ TEST_F(ExtCtrlsTest, RadioGroupMakesAButtonPerItemInColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TRect BoundsOf(const TControl* C) {
+    return Rect(C->GetLeft(), C->GetTop(), C->GetLeft() + C->GetWidth(),
+                C->GetTop() + C->GetHeight());
+}
+
+}  // namespace
+
+TEST_F(ExtCtrlsTest, AlignedControlsShareTheClientAreaAndFollowItsSize) {
+    auto* Top = Add<TPanel>(0, 0, 50, 30, "Top");
+    auto* Bottom = Add<TPanel>(0, 0, 50, 20, "Bottom");
+    auto* Left = Add<TPanel>(0, 0, 40, 50, "Left");
+    auto* Right = Add<TPanel>(0, 0, 60, 50, "Right");
+    auto* Client = Add<TPanel>(0, 0, 10, 10, "Client");
+    auto* Inner = Add<TPanel>(5, 5, 10, 8, "Inner", Client);  // aligned inside a panel
+    auto* Fixed = Add<TButton>(7, 9, 75, 25, "Fixed");
+    Top->SetAlign(alTop);
+    Bottom->SetAlign(alBottom);
+    Left->SetAlign(alLeft);
+    Right->SetAlign(alRight);
+    Client->SetAlign(alClient);
+    Inner->SetAlign(alTop);
+    int W = Form->GetClientWidth(), H = Form->GetClientHeight();
+    auto Expect = [&] {
+        EXPECT_EQ(BoundsOf(Top), Rect(0, 0, W, 30));
+        EXPECT_EQ(BoundsOf(Bottom), Rect(0, H - 20, W, H));
+        EXPECT_EQ(BoundsOf(Left), Rect(0, 30, 40, H - 20));
+        EXPECT_EQ(BoundsOf(Right), Rect(W - 60, 30, W, H - 20));
+        EXPECT_EQ(BoundsOf(Client), Rect(40, 30, W - 60, H - 20));
+        EXPECT_EQ(BoundsOf(Inner), Rect(0, 0, Client->GetClientWidth(), 8));
+        EXPECT_EQ(BoundsOf(Fixed), Rect(7, 9, 82, 34));  // alNone keeps its place
+    };
+    Expect();
+
+    Form->SetBounds(50, 50, 500, 400);  // the form resized: everything follows
+    ZynPumpMessages();
+    W = Form->GetClientWidth();
+    H = Form->GetClientHeight();
+    Expect();
+
+    Top->SetHeight(50);  // a strip that grows pushes the rest
+    EXPECT_EQ(BoundsOf(Client).top, 50);
+    Top->Hide();  // a hidden one gives its strip up
+    EXPECT_EQ(BoundsOf(Client), Rect(40, 0, W - 60, H - 20));
+    Top->Show();
+    Top->SetHeight(30);
+    Left->SetAlign(alNone);  // released: keeps its last bounds
+    EXPECT_EQ(BoundsOf(Left), Rect(0, 30, 40, H - 20));
+    EXPECT_EQ(BoundsOf(Client), Rect(0, 30, W - 60, H - 20));
+    delete Right;
+    EXPECT_EQ(BoundsOf(Client), Rect(0, 30, W, H - 20));
+
+    // Align is kept in form files; a status bar's own bottom alignment is its default.
+    auto* Bar = Add<TStatusBar>(0, 0, 10, 19, "Bar");
+    const String Text = ComponentToText(Form.get());
+    EXPECT_NE(Text.find("Align = alClient"), String::npos) << Text;
+    const auto BarAt = Text.find("object Bar: TStatusBar");
+    ASSERT_NE(BarAt, String::npos);
+    EXPECT_EQ(Text.find("Align", BarAt), String::npos);
+    EXPECT_EQ(Bar->GetAlign(), alBottom);
+}

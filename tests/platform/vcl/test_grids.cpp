@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/vcl/grids.h"
+#include "platform/win32/stdctrls.h"
 #include "tests/platform/vcl/formfixture.h"
 
 namespace {
@@ -30,11 +31,11 @@ TEST_F(GridsTest, KeysMoveTheCurrentCellWithinTheScrollableCells) {
         Byte Key;
         UINT Modifiers;
         Integer Col, Row;
-    } Steps[] = {
+    } Steps[] = {  // a page is the 4 rows that show whole above the horizontal scroll bar
         {VK_RIGHT, 0, 2, 1},       {VK_DOWN, 0, 2, 2},        {VK_LEFT, 0, 1, 2},
         {VK_LEFT, 0, 1, 2},                            // the fixed column is not entered
         {VK_END, 0, 5, 2},         {VK_TAB, 0, 1, 3},  // Tab wraps to the next row
-        {VK_TAB, ZYN_SHIFT, 5, 2}, {VK_HOME, 0, 1, 2},        {VK_NEXT, 0, 1, 7},
+        {VK_TAB, ZYN_SHIFT, 5, 2}, {VK_HOME, 0, 1, 2},        {VK_NEXT, 0, 1, 6},
         {VK_PRIOR, 0, 1, 2},       {VK_END, ZYN_CTRL, 5, 19}, {VK_HOME, ZYN_CTRL, 1, 1},
         {VK_UP, 0, 1, 1},
     };
@@ -142,6 +143,69 @@ TEST_F(GridsTest, OnDrawCellPaintsOverOrInsteadOfTheDefault) {
     Repaint();
     const TRect Fixed = Grid->CellRect(0, 3);
     EXPECT_EQ(PixelAt(Grid, Fixed.left + 30, Fixed.top + 5), GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(GridsTest, ScrollBarsShowWhatDoesNotFitAndScrollIt) {
+    TStringGrid* Grid = MakeGrid();
+    const HWND W = Grid->GetHandle();
+    const DWORD Style = static_cast<DWORD>(GetWindowLong(W, GWL_STYLE));
+    EXPECT_TRUE(Style & WS_VSCROLL);
+    EXPECT_TRUE(Style & WS_HSCROLL);
+    EXPECT_EQ(Grid->GetClientWidth(), 330 - GetSystemMetrics(SM_CXVSCROLL));
+    SCROLLINFO SI{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(W, SB_VERT, &SI);
+    EXPECT_EQ(SI.nMin, 1);
+    EXPECT_EQ(SI.nMax, 19);
+    EXPECT_EQ(SI.nPage, 4u);  // the last four rows fit
+
+    // The down arrow of the vertical bar scrolls a row; the track below the thumb a page.
+    const auto ClickWindowAt = [&](POINT Origin, int X, int Y) {
+        ZynMouseClick(POINT{Origin.x + X, Origin.y + Y});
+        ZynPumpMessages();
+    };
+    const int Arrow = GetSystemMetrics(SM_CXVSCROLL);  // the arrows are square
+    const int BarX = 330 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    const int BarBottom = 130 - GetSystemMetrics(SM_CYHSCROLL);
+    const POINT Origin = Grid->ClientToScreen(POINT{0, 0});  // the window's top left: no border
+    ClickWindowAt(Origin, BarX, BarBottom - Arrow / 2);
+    EXPECT_EQ(Grid->GetTopRow(), 2);
+    ClickWindowAt(Origin, BarX, BarBottom - Arrow - 4);
+    EXPECT_EQ(Grid->GetTopRow(), 6);
+    EXPECT_EQ(GetScrollPos(W, SB_VERT), 6);
+    Grid->SetRow(19);  // keys and code keep the bar in step
+    EXPECT_EQ(GetScrollPos(W, SB_VERT), Grid->GetTopRow());
+    EXPECT_EQ(Grid->GetTopRow(), 16);
+
+    // Fewer rows and columns than the room: the bars go and the client area grows again.
+    Grid->SetRowCount(3);
+    Grid->SetColCount(3);
+    EXPECT_FALSE(GetWindowLong(W, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+    EXPECT_EQ(Grid->GetClientWidth(), 330);
+    Grid->SetScrollBars(ssNone);
+    Grid->SetRowCount(50);
+    EXPECT_FALSE(GetWindowLong(W, GWL_STYLE) & WS_VSCROLL);
+}
+
+TEST_F(GridsTest, ColumnsAndRowsAreSizedByDraggingTheirLinesInTheFixedCells) {
+    TStringGrid* Grid = MakeGrid();
+    const auto Drag = [&](POINT From, POINT To) {
+        ZynMouseDrag(Grid->ClientToScreen(From), Grid->ClientToScreen(To));
+        ZynPumpMessages();
+    };
+    const int Line = Grid->CellRect(1, 0).right;  // the right line of column 1
+    Drag(POINT{Line, 10}, POINT{Line + 25, 10});
+    EXPECT_EQ(Grid->GetColWidths(1), 60);  // not without goColSizing
+    Grid->SetOptions(Grid->GetOptions() + TGridOptions{goColSizing, goRowSizing});
+    Drag(POINT{Line, 10}, POINT{Line + 25, 10});
+    EXPECT_EQ(Grid->GetColWidths(1), 85);
+    EXPECT_EQ(Grid->CellRect(2, 0).left, Line + 25 + 1);
+    Drag(POINT{Grid->CellRect(2, 0).right + 1, 10}, POINT{0, 10});  // never below one pixel
+    EXPECT_EQ(Grid->GetColWidths(2), 1);
+    const int RowLine = Grid->CellRect(0, 1).bottom;
+    Drag(POINT{10, RowLine}, POINT{10, RowLine - 8});
+    EXPECT_EQ(Grid->GetRowHeights(1), 12);
+    EXPECT_EQ(Grid->GetCol(), 1);  // sizing selects nothing
+    EXPECT_EQ(Grid->GetRow(), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/classes/formfile.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/graphics.h"
 #include "platform/vcl/stdctrls.h"
 #include "platform/win32/screen.h"
 #include "platform/win32/stdctrls.h"
@@ -104,6 +105,46 @@ TEST_F(StdCtrlsTest, EditsTypeWithinTheirCaseAndLength) {
     EXPECT_TRUE(GetWindowLong(Edit->GetHandle(), GWL_STYLE) & ES_PASSWORD);
 }
 
+// Counts the pixels inside a control's sunken frame that have a colour.
+int PixelsOf(TControl* C, COLORREF Color) {
+    int Count = 0;
+    for (int Y = 3; Y < C->GetHeight() - 3; ++Y)
+        for (int X = 3; X < C->GetWidth() - 3; ++X) {
+            const POINT P = C->ClientToScreen(POINT{X, Y});
+            Count += ZynScreenPixel(P.x, P.y) == Color;
+        }
+    return Count;
+}
+
+TEST_F(StdCtrlsTest, EditsAndListsPaintWithTheirColorAndFontColor) {
+    auto* Plain = Add<TEdit>(10, 10, 150, 21, "Plain");
+    auto* Edit = Add<TEdit>(10, 40, 150, 21, "Edit");
+    auto* List = Add<TListBox>(10, 70, 150, 60, "List");
+    auto* Combo = Add<TComboBox>(10, 140, 150, 21, "Combo");
+    for (TWinControl* C : {static_cast<TWinControl*>(Plain), static_cast<TWinControl*>(Edit)})
+        C->SetText("Wide text WWW");
+    List->GetItems()->Add("Wide item WWW");
+    Combo->SetText("Wide combo WWW");
+    Edit->SetColor(clYellow);
+    Edit->GetFont()->SetColor(clRed);
+    List->SetColor(clAqua);
+    Combo->SetColor(clLime);
+    Form->Invalidate();
+    ZynPumpMessages();
+
+    EXPECT_EQ(PixelsOf(Plain, ColorRefOf(clYellow)), 0);
+    EXPECT_GT(PixelsOf(Plain, GetSysColor(COLOR_WINDOW)), 1000);
+    EXPECT_GT(PixelsOf(Edit, ColorRefOf(clYellow)), 1000);
+    EXPECT_GT(PixelsOf(Edit, ColorRefOf(clRed)), 10);
+    EXPECT_EQ(PixelsOf(Edit, GetSysColor(COLOR_WINDOW)), 0);
+    EXPECT_GT(PixelsOf(List, ColorRefOf(clAqua)), 1000);
+    EXPECT_GT(PixelsOf(Combo, ColorRefOf(clLime)), 200);
+    Edit->SetColor(clWindow);  // back to the system's colours, the font's colour kept
+    ZynPumpMessages();
+    EXPECT_EQ(PixelsOf(Edit, ColorRefOf(clYellow)), 0);
+    EXPECT_GT(PixelsOf(Edit, ColorRefOf(clRed)), 10);
+}
+
 TEST_F(StdCtrlsTest, LabelsSizeToTheirTextAndPaintIt) {
     auto* Label = Add<TLabel>(10, 100, 10, 10, "Label");
     Label->SetCaption("&Name:");
@@ -133,6 +174,7 @@ TEST_F(StdCtrlsTest, FormFilesHoldEveryStandardControl) {
     Edit->SetMaxLength(12);
     Edit->SetPasswordChar('#');
     Edit->SetText("secret");
+    Edit->SetColor(clInfoBk);
     auto* Label = Add<TLabel>(10, 110, 100, 13, "Label");
     Label->SetCaption("Caption");
     Label->SetFocusControl(Edit);
@@ -141,7 +183,8 @@ TEST_F(StdCtrlsTest, FormFilesHoldEveryStandardControl) {
     const String Text = ComponentToText(Form.get());
     for (const char* Expected : {"object Ok: TButton", "ModalResult = 1", "State = cbGrayed",
                                  "Checked = True", "CharCase = ecLowerCase", "MaxLength = 12",
-                                 "FocusControl = Edit", "Alignment = taCenter"})
+                                 "FocusControl = Edit", "Alignment = taCenter",
+                                 "Color = clInfoBk"})
         EXPECT_NE(Text.find(Expected), String::npos) << Expected << "\n" << Text;
     std::unique_ptr<TComponent> Copy(TextToComponent(Text));
     auto* Read = dynamic_cast<TForm*>(Copy.get());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/win32/dropfiles.h"
 #include "tests/platform/win32/testwindow.h"
 #include "tests/windowfixture.h"
 
@@ -171,4 +172,85 @@ TEST_F(InputTest, TheCursorStaysInsideItsClipRectangle) {
     GetCursorPos(&P);
     EXPECT_EQ(P.x, 0);
     EXPECT_EQ(P.y, 25);
+}
+
+TEST_F(InputTest, TrackedWindowsHearTheCursorLeaveOnce) {
+    TTestWindow Parent(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, RECT{100, 100, 400, 300});
+    TTestWindow Child(WS_CHILD | WS_VISIBLE, Parent.Handle, RECT{20, 20, 120, 70});
+    TRACKMOUSEEVENT T{sizeof T, TME_LEAVE, Parent.Handle, 0};
+    ZynMouseMoveTo(ZynClientToScreen(Parent.Handle, 200, 150));
+    ZynPumpMessages();
+    ASSERT_TRUE(TrackMouseEvent(&T));
+    ZynMouseMoveTo(ZynClientToScreen(Parent.Handle, 210, 150));  // still over it
+    ZynPumpMessages();
+    EXPECT_EQ(Parent.Count(WM_MOUSELEAVE), 0);
+    ZynMouseMoveTo(ZynClientToScreen(Child.Handle, 5, 5));  // a child window is elsewhere
+    ZynMouseMoveTo(POINT{700, 700});
+    ZynPumpMessages();
+    EXPECT_EQ(Parent.Count(WM_MOUSELEAVE), 1);  // once per request
+
+    ASSERT_TRUE(TrackMouseEvent(&T));  // asked while not over it: at once
+    ZynPumpMessages();
+    EXPECT_EQ(Parent.Count(WM_MOUSELEAVE), 2);
+    ZynMouseMoveTo(ZynClientToScreen(Parent.Handle, 200, 150));
+    ZynPumpMessages();
+    ASSERT_TRUE(TrackMouseEvent(&T));
+    T.dwFlags = TME_LEAVE | TME_CANCEL;  // taken back
+    ASSERT_TRUE(TrackMouseEvent(&T));
+    ZynMouseMoveTo(POINT{700, 700});
+    ZynPumpMessages();
+    EXPECT_EQ(Parent.Count(WM_MOUSELEAVE), 2);
+
+    T.cbSize = 4;
+    EXPECT_FALSE(TrackMouseEvent(&T));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(InputTest, DroppedFilesReachTheWindowThatAcceptsThemWithEveryPath) {
+    TTestWindow Parent(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, RECT{100, 100, 400, 300});
+    TTestWindow Child(WS_CHILD | WS_VISIBLE, Parent.Handle, RECT{20, 20, 120, 70});
+    const POINT OnChild = ZynClientToScreen(Child.Handle, 5, 6);
+    EXPECT_FALSE(ZynDropFiles(OnChild, {"/tmp/a"}));  // nobody accepts files yet
+    std::vector<String> Got;
+    POINT At{};
+    BOOL InClient = FALSE;
+    Parent.Answer = [&](UINT Msg, WPARAM W, LPARAM, LRESULT& Result) {
+        if (Msg != WM_DROPFILES) return false;
+        auto Drop = reinterpret_cast<HDROP>(W);
+        const UINT Count = DragQueryFile(Drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT I = 0; I < Count; ++I) {
+            String Name(DragQueryFile(Drop, I, nullptr, 0), '\0');
+            DragQueryFile(Drop, I, Name.data(), static_cast<UINT>(Name.size() + 1));
+            Got.push_back(Name);
+        }
+        InClient = DragQueryPoint(Drop, &At);
+        DragFinish(Drop);
+        Result = 0;
+        return true;
+    };
+    DragAcceptFiles(Parent.Handle, TRUE);
+    EXPECT_TRUE(GetWindowLong(Parent.Handle, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    // The child does not accept files: its parent gets them, with the point in its own client
+    // coordinates; long names and names in mixed case arrive as they were dropped.
+    const String Long = "/tmp/" + String(300, 'x') + "/Read Me.TXT";
+    ASSERT_TRUE(ZynDropFiles(OnChild, {"/home/u/Notes.txt", Long}));
+    ZynPumpMessages();
+    EXPECT_EQ(Got, (std::vector<String>{"/home/u/Notes.txt", Long}));
+    EXPECT_EQ(At, (POINT{25, 26}));
+    EXPECT_TRUE(InClient);
+    EXPECT_EQ(ZynLiveDropCount(), 0);
+
+    char Short[6];  // a short buffer gets what fits and a zero
+    ASSERT_TRUE(ZynDropFiles(OnChild, {"/home/u/Notes.txt"}));
+    Parent.Answer = [&](UINT Msg, WPARAM W, LPARAM, LRESULT&) {
+        if (Msg != WM_DROPFILES) return false;
+        EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(W), 0, Short, sizeof Short), 5u);
+        EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(W), 1, Short, sizeof Short), 0u);
+        return true;  // and forgets DragFinish
+    };
+    ZynPumpMessages();
+    EXPECT_STREQ(Short, "/home");
+    EXPECT_EQ(ZynLiveDropCount(), 1);
+    DragAcceptFiles(Parent.Handle, FALSE);
+    EXPECT_FALSE(ZynDropFiles(OnChild, {"/tmp/a"}));
 }

@@ -8,10 +8,6 @@
 
 #include "platform/win32/user.h"
 
-inline bool operator==(const RECT& A, const RECT& B) {
-    return A.left == B.left && A.top == B.top && A.right == B.right && A.bottom == B.bottom;
-}
-
 inline std::ostream& operator<<(std::ostream& Out, const RECT& R) {
     return Out << "(" << R.left << "," << R.top << ")-(" << R.right << "," << R.bottom << ")";
 }

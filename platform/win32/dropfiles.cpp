@@ -1,0 +1,95 @@
+#include "platform/win32/dropfiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/win32/gdi.h"
+
+namespace {
+
+struct TDrop {
+    std::vector<String> Files;
+    POINT Point{0, 0};  // client coordinates of the target
+    bool InClient = true;
+};
+
+struct TDrops {
+    std::mutex Lock;
+    std::map<uintptr_t, TDrop> Live;
+    uintptr_t Next = 1;
+};
+
+TDrops& Drops() {
+    static TDrops D;
+    return D;
+}
+
+}  // namespace
+
+void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
+    if (!IsWindow(hWnd)) return;
+    const auto Ex = static_cast<DWORD>(GetWindowLong(hWnd, GWL_EXSTYLE));
+    const DWORD New = fAccept ? Ex | WS_EX_ACCEPTFILES : Ex & ~WS_EX_ACCEPTFILES;
+    if (New != Ex) SetWindowLong(hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(New));
+}
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, char* lpszFile, UINT cch) {
+    std::lock_guard<std::mutex> G(Drops().Lock);
+    auto It = Drops().Live.find(reinterpret_cast<uintptr_t>(hDrop));
+    if (It == Drops().Live.end()) return 0;
+    const auto& Files = It->second.Files;
+    if (iFile == 0xFFFFFFFF) return static_cast<UINT>(Files.size());
+    if (iFile >= Files.size()) return 0;
+    const String& Name = Files[iFile];
+    if (!lpszFile) return static_cast<UINT>(Name.size());
+    if (cch == 0) return 0;
+    const size_t N = std::min<size_t>(Name.size(), cch - 1);
+    std::memcpy(lpszFile, Name.data(), N);
+    lpszFile[N] = '\0';
+    return static_cast<UINT>(N);
+}
+
+BOOL DragQueryPoint(HDROP hDrop, POINT* lppt) {
+    std::lock_guard<std::mutex> G(Drops().Lock);
+    auto It = Drops().Live.find(reinterpret_cast<uintptr_t>(hDrop));
+    if (It == Drops().Live.end() || !lppt) return FALSE;
+    *lppt = It->second.Point;
+    return It->second.InClient;
+}
+
+void DragFinish(HDROP hDrop) {
+    std::lock_guard<std::mutex> G(Drops().Lock);
+    Drops().Live.erase(reinterpret_cast<uintptr_t>(hDrop));
+}
+
+BOOL ZynDropFiles(POINT ScreenPoint, const std::vector<String>& Files) {
+    HWND Target = WindowFromPoint(ScreenPoint);
+    while (Target && !(GetWindowLong(Target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+        Target = (GetWindowLong(Target, GWL_STYLE) & WS_CHILD) ? GetParent(Target) : nullptr;
+    if (!Target) return FALSE;
+    TDrop Drop;
+    Drop.Files = Files;
+    Drop.Point = ScreenPoint;
+    ScreenToClient(Target, &Drop.Point);
+    RECT Client;
+    GetClientRect(Target, &Client);
+    Drop.InClient = PtInRect(&Client, Drop.Point);
+    uintptr_t Handle;
+    {
+        std::lock_guard<std::mutex> G(Drops().Lock);
+        Handle = Drops().Next++;
+        Drops().Live.emplace(Handle, std::move(Drop));
+    }
+    if (!PostMessage(Target, WM_DROPFILES, Handle, 0)) {
+        DragFinish(reinterpret_cast<HDROP>(Handle));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int ZynLiveDropCount() {
+    std::lock_guard<std::mutex> G(Drops().Lock);
+    return static_cast<int>(Drops().Live.size());
+}

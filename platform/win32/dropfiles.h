@@ -1,0 +1,30 @@
+// Files dropped on a window: a window that accepts files (DragAcceptFiles) gets WM_DROPFILES
+// with a drop object holding the paths exactly as dropped and the point of the drop; the
+// receiver reads it and releases it with DragFinish.
+#pragma once
+
+#include <vector>
+
+#include "platform/rtl/types.h"
+#include "platform/win32/user.h"
+
+struct HDROP__;
+using HDROP = HDROP__*;
+
+// Sets or clears WS_EX_ACCEPTFILES on the window.
+void DragAcceptFiles(HWND hWnd, BOOL fAccept);
+// iFile 0xFFFFFFFF: the number of files. lpszFile nullptr: the length of file iFile without
+// the terminating zero. Otherwise copies at most cch - 1 characters and a zero and answers how
+// many characters it copied (0 for a bad handle or index).
+UINT DragQueryFile(HDROP hDrop, UINT iFile, char* lpszFile, UINT cch);
+// The drop point in client coordinates of the window dropped on; TRUE when it lies in the
+// client area.
+BOOL DragQueryPoint(HDROP hDrop, POINT* lppt);
+// Releases the drop object.
+void DragFinish(HDROP hDrop);
+
+// The control surface: drops Files at a screen point on the window there or the nearest of its
+// ancestors that accepts files, posting WM_DROPFILES to it; FALSE when none accepts them.
+BOOL ZynDropFiles(POINT ScreenPoint, const std::vector<String>& Files);
+// Drop objects not yet released (a receiver that forgets DragFinish leaves one behind).
+int ZynLiveDropCount();

@@ -1,0 +1,436 @@
+#include "system/zyntcontrolmanager.h"
+
+#include <vector>
+
+#include "platform/classes/published.h"
+#include "platform/vcl/application.h"
+#include "platform/win32/dropfiles.h"
+#include "system/zynthookclass.h"
+#include "system/zyntstoredata.h"
+
+ZYN_PROPERTIES(TZYNControlConstraints, TPersistent) {
+    using C = TZYNControlConstraints;
+    P.Add("MinWidth", &C::GetMinWidth, &C::SetMinWidth).Default(0);
+    P.Add("MinHeight", &C::GetMinHeight, &C::SetMinHeight).Default(0);
+    P.Add("MaxWidth", &C::GetMaxWidth, &C::SetMaxWidth).Default(0);
+    P.Add("MaxHeight", &C::GetMaxHeight, &C::SetMaxHeight).Default(0);
+}
+
+ZYN_PROPERTIES(TZYNSysControlStore, TPersistent) {
+    using C = TZYNSysControlStore;
+    P.Add("StoreKey", &C::GetStoreKey, &C::SetStoreKey);
+    P.Add("Size", &C::GetSize, &C::SetSize).Default(false);
+    P.Add("Location", &C::GetLocation, &C::SetLocation).Default(false);
+    P.Add("Visible", &C::GetVisible, &C::SetVisible).Default(false);
+}
+
+ZYN_PROPERTIES(TZYNManagedControl, TCollectionItem) {
+    using C = TZYNManagedControl;
+    P.Add("Control", &C::GetControl, &C::SetControl);
+    P.Add("ControlStore", &C::GetControlStore);
+    P.Add("Constraints", &C::GetConstraints);
+    P.Add("Properties", &C::GetProperties, &C::SetProperties).Default(TZYNControlPropertySet{});
+    P.Add("OnMessage", &C::GetOnMessage, &C::SetOnMessage);
+    P.Add("OnGetConstraints", &C::GetOnGetConstraints, &C::SetOnGetConstraints)
+        .Type("TZYNCtrlGetConstraints");
+    P.Add("OnSysMemLow", &C::GetOnSysMemLow, &C::SetOnSysMemLow).Type("TZYNControlOnSysMemLow");
+    P.Add("OnDisplayChange", &C::GetOnDisplayChange, &C::SetOnDisplayChange);
+    P.Add("OnDropFiles", &C::GetOnDropFiles, &C::SetOnDropFiles);
+    P.Add("OnEachDroppedFile", &C::GetOnEachDroppedFile, &C::SetOnEachDroppedFile)
+        .Type("TZYNControlGetFile");
+    P.Add("OnMove", &C::GetOnMove, &C::SetOnMove);
+    P.Add("OnSizing", &C::GetOnSizing, &C::SetOnSizing);
+    P.Add("OnEnter", &C::GetOnEnter, &C::SetOnEnter);
+    P.Add("OnExit", &C::GetOnExit, &C::SetOnExit);
+}
+
+ZYN_PROPERTIES(TZYNControlManager, TZYNSystemComponent) {
+    using C = TZYNControlManager;
+    P.Add("Controls", &C::GetControls);
+    P.Add("Store", &C::GetStore, &C::SetStore);
+    P.Add("OnEnter", &C::GetOnEnter, &C::SetOnEnter);
+    P.Add("OnExit", &C::GetOnExit, &C::SetOnExit);
+}
+
+namespace {
+
+bool Has(const TComponent* C, TComponentStateItem State) {
+    return C && C->GetComponentState().Contains(State);
+}
+
+// The style bit each property stands for, in the order they are applied.
+struct TStyleBit {
+    TZYNControlProperties Property;
+    DWORD Bit;
+};
+const TStyleBit StyleBits[] = {{pBorder, WS_BORDER},         {pDialog, WS_DLGFRAME},
+                               {pMinimize, WS_MINIMIZEBOX}, {pMaximize, WS_MAXIMIZEBOX},
+                               {pSystemMenu, WS_SYSMENU}};
+const TStyleBit ExStyleBits[] = {{pContextHelp, WS_EX_CONTEXTHELP},
+                                 {pDialogEdge, WS_EX_DLGMODALFRAME},
+                                 {pStaticEdge, WS_EX_STATICEDGE},
+                                 {pToolWindow, WS_EX_TOOLWINDOW},
+                                 {pWindowEdge, WS_EX_WINDOWEDGE}};
+
+DWORD Turn(DWORD Styles, DWORD Bit, bool On) {
+    return On ? Styles | Bit : Styles & ~Bit;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Constraints and store settings
+
+void TZYNControlConstraints::Set(Integer& Field, Integer Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Changed();
+}
+
+void TZYNControlConstraints::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TZYNControlConstraints*>(Source);
+    if (!S) return TGraphicsObject::Assign(Source);
+    FMinWidth = S->FMinWidth;
+    FMinHeight = S->FMinHeight;
+    FMaxWidth = S->FMaxWidth;
+    FMaxHeight = S->FMaxHeight;
+    Changed();
+}
+
+void TZYNSysControlStore::Switch(bool& Field, bool Value) {
+    const bool On = Value && !Field;
+    Field = Value;
+    if (On) FItem->SaveStore();
+}
+
+void TZYNSysControlStore::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TZYNSysControlStore*>(Source);
+    if (!S) return TPersistent::Assign(Source);
+    FStoreKey = S->FStoreKey;
+    FSize = S->FSize;
+    FLocation = S->FLocation;
+    FVisible = S->FVisible;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A managed control
+
+TZYNManagedControl::TZYNManagedControl(TCollection* Collection)
+    : TCollectionItem(Collection),
+      FControlStore(std::make_unique<TZYNSysControlStore>(this)),
+      FConstraints(std::make_unique<TZYNControlConstraints>()) {
+    // A new limit reaches the control as a size message, so that it takes effect.
+    FConstraints->SetOnChange([this](TObject*) {
+        if (FControl && FControl->HandleAllocated()) PostMessage(FControl->GetHandle(), WM_SIZE, 0, 0);
+    });
+}
+
+TZYNManagedControl::~TZYNManagedControl() {
+    Unhook();
+}
+
+TZYNControlManager* TZYNManagedControl::Manager() const {
+    auto* Items = dynamic_cast<TZYNManagedControls*>(GetCollection());
+    return Items ? dynamic_cast<TZYNControlManager*>(Items->GetOwner()) : nullptr;
+}
+
+bool TZYNManagedControl::Designing() const {
+    return Has(Manager(), csDesigning);
+}
+
+void TZYNManagedControl::Unhook() {
+    if (FHook && HookList) HookList->RemoveHook(FHook);
+    FHook = nullptr;
+}
+
+void TZYNManagedControl::SetControl(TWinControl* Value) {
+    Unhook();
+    FControl = Value;
+    if (!Value) return;
+    TZYNControlManager* M = Manager();
+    FOldProperties = GetControlProperties();
+    if (Designing() && !Has(M, csLoading)) FProperties = FOldProperties;
+    FHandle = Value->GetHandle();
+    if (!M) return;
+    Value->FreeNotification(M);
+    FHook = HookList->Add(M, Value, false);
+    FHook->SetBeforeMessage([this](TMessage& Msg, bool& Handled) { Hooked(Msg, Handled); });
+    FHook->SetOnReloadHook([this](TObject*) { Update(); });
+}
+
+TZYNControlPropertySet TZYNManagedControl::GetControlProperties() const {
+    TZYNControlPropertySet P;
+    if (!FControl || !FControl->HandleAllocated()) return P;
+    const HWND H = FControl->GetHandle();
+    const auto Style = static_cast<DWORD>(GetWindowLong(H, GWL_STYLE));
+    const auto Ex = static_cast<DWORD>(GetWindowLong(H, GWL_EXSTYLE));
+    if ((Style & WS_CAPTION) == WS_CAPTION) P.Include(pCaption);
+    if (Style & WS_THICKFRAME) P.Include(pSizeable);
+    for (const TStyleBit& B : StyleBits)
+        if (Style & B.Bit) P.Include(B.Property);
+    if (Ex & WS_EX_CLIENTEDGE) P.Include(pClientEdge);
+    if (Ex & WS_EX_ACCEPTFILES) P.Include(pAcceptFiles);
+    for (const TStyleBit& B : ExStyleBits)
+        if (Ex & B.Bit) P.Include(B.Property);
+    return P;
+}
+
+void TZYNManagedControl::SetControlProperties(TZYNControlPropertySet Value) {
+    if (!FControl) {
+        FProperties = Value;
+        return;
+    }
+    if (Designing() && FProperties.Contains(DesignPreview) && !Value.Contains(DesignPreview))
+        SetOldControlProperties();
+    FProperties = Value;
+    if (!Designing() || Value.Contains(DesignPreview)) Apply(Value);
+    if (FControl->HandleAllocated())
+        DragAcceptFiles(FControl->GetHandle(), Value.Contains(pAcceptFiles));
+}
+
+void TZYNManagedControl::SetOldControlProperties() {
+    if (FControl) Apply(FOldProperties);
+}
+
+void TZYNManagedControl::Update() {
+    if (Has(Manager(), csDestroying)) return;
+    SetControlProperties(FProperties);
+}
+
+// The single bits, then the caption, which decides the title bar: with pCaption both of its
+// bits are set; without it a title bar made of border and dialog frame loses the frame. The
+// client edge keeps the control a parent of controls either way. The frame is recalculated
+// and the control painted again.
+void TZYNManagedControl::Apply(TZYNControlPropertySet P) {
+    if (!FControl || !FControl->HandleAllocated()) return;
+    const HWND H = FControl->GetHandle();
+    auto Style = static_cast<DWORD>(GetWindowLong(H, GWL_STYLE));
+    auto Ex = static_cast<DWORD>(GetWindowLong(H, GWL_EXSTYLE));
+    for (const TStyleBit& B : StyleBits) Style = Turn(Style, B.Bit, P.Contains(B.Property));
+    if (P.Contains(pCaption))
+        Style |= WS_CAPTION;
+    else if ((Style & WS_CAPTION) == WS_CAPTION)
+        Style &= ~WS_DLGFRAME;
+    Style = Turn(Style, WS_THICKFRAME, P.Contains(pSizeable));
+    Ex = Turn(Ex, WS_EX_CLIENTEDGE, P.Contains(pClientEdge)) | WS_EX_CONTROLPARENT;
+    for (const TStyleBit& B : ExStyleBits) Ex = Turn(Ex, B.Bit, P.Contains(B.Property));
+    Ex = Turn(Ex, WS_EX_ACCEPTFILES, P.Contains(pAcceptFiles));
+    SetWindowLong(H, GWL_EXSTYLE, static_cast<LONG_PTR>(Ex));
+    SetWindowLong(H, GWL_STYLE, static_cast<LONG_PTR>(Style));
+    SetWindowPos(H, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(H, nullptr, TRUE);
+}
+
+String TZYNManagedControl::GetDisplayName() const {
+    return FControl ? FControl->GetName() : TCollectionItem::GetDisplayName();
+}
+
+void TZYNManagedControl::Assign(TPersistent* Source) {
+    auto* S = dynamic_cast<TZYNManagedControl*>(Source);
+    if (!S) return TCollectionItem::Assign(Source);
+    FControlStore->Assign(S->FControlStore.get());
+    FConstraints->Assign(S->FConstraints.get());
+    FProperties = S->FProperties;
+    FOnMessage = S->FOnMessage;
+    FOnGetConstraints = S->FOnGetConstraints;
+    FOnSysMemLow = S->FOnSysMemLow;
+    FOnDisplayChange = S->FOnDisplayChange;
+    FOnDropFiles = S->FOnDropFiles;
+    FOnEachDroppedFile = S->FOnEachDroppedFile;
+    FOnMove = S->FOnMove;
+    FOnSizing = S->FOnSizing;
+    FOnEnter = S->FOnEnter;
+    FOnExit = S->FOnExit;
+    SetControl(S->FControl);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Store
+
+namespace {
+
+String ValueName(const TZYNSysControlStore* S, const TWinControl* C, const char* Suffix) {
+    return S->GetStoreKey() + C->GetName() + Suffix;
+}
+
+}  // namespace
+
+void TZYNManagedControl::LoadStore() {
+    TZYNControlManager* M = Manager();
+    if (!M || !M->FStore || !FControl || Designing()) return;
+    TZYNStoreData* Store = M->FStore;
+    const TZYNSysControlStore* S = FControlStore.get();
+    Integer L = FControl->GetLeft(), T = FControl->GetTop(), W = FControl->GetWidth(),
+            H = FControl->GetHeight();
+    if (S->GetSize()) {
+        W = Store->ReadInt(ValueName(S, FControl, "_Width"), W);
+        H = Store->ReadInt(ValueName(S, FControl, "_Height"), H);
+    }
+    if (S->GetLocation()) {
+        T = Store->ReadInt(ValueName(S, FControl, "_Top"), T);
+        L = Store->ReadInt(ValueName(S, FControl, "_Left"), L);
+    }
+    FControl->SetBounds(L, T, W, H);
+    if (S->GetVisible())
+        FControl->SetVisible(Store->ReadBool(ValueName(S, FControl, "_Visible"),
+                                             FControl->GetVisible()));
+}
+
+// Nothing is saved while the form file is read: the values there are not the user's yet.
+void TZYNManagedControl::SaveStore() {
+    TZYNControlManager* M = Manager();
+    if (!M || !M->FStore || !FControl || Designing() || Has(M, csLoading)) return;
+    TZYNStoreData* Store = M->FStore;
+    const TZYNSysControlStore* S = FControlStore.get();
+    if (S->GetSize()) {
+        Store->WriteInt(ValueName(S, FControl, "_Width"), FControl->GetWidth());
+        Store->WriteInt(ValueName(S, FControl, "_Height"), FControl->GetHeight());
+    }
+    if (S->GetLocation()) {
+        Store->WriteInt(ValueName(S, FControl, "_Top"), FControl->GetTop());
+        Store->WriteInt(ValueName(S, FControl, "_Left"), FControl->GetLeft());
+    }
+    if (S->GetVisible())
+        Store->WriteBool(ValueName(S, FControl, "_Visible"), FControl->GetVisible());
+    Store->WriteStr(S->GetStoreKey(), S->GetStoreKey());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The hook
+
+void TZYNManagedControl::Hooked(TMessage& Msg, bool& Handled) {
+    try {
+        if (FOnMessage) FOnMessage(this, Msg);
+        TZYNControlManager* M = Manager();
+        switch (Msg.Msg) {
+            case WM_DESTROY:
+            case WM_CLOSE:
+                SaveStore();
+                break;
+            case WM_MOVE:
+                if (FOnMove) FOnMove(FControl);
+                break;
+            case WM_SIZE:
+                InvalidateRect(FControl->GetHandle(), nullptr, TRUE);
+                if (FOnSizing) FOnSizing(FControl);
+                break;
+            case WM_SETFOCUS:
+                if (M && M->FOnEnter) M->FOnEnter(FControl);
+                if (FOnEnter) FOnEnter(FControl);
+                break;
+            case WM_KILLFOCUS:
+                if (M && M->FOnExit) M->FOnExit(FControl);
+                if (FOnExit) FOnExit(FControl);
+                break;
+            case WM_GETMINMAXINFO:
+                MinMax(reinterpret_cast<MINMAXINFO*>(Msg.LParam));
+                break;
+            case WM_COMPACTING:
+                if (FOnSysMemLow) FOnSysMemLow(this, static_cast<Integer>(Msg.WParam));
+                break;
+            case WM_DISPLAYCHANGE:
+                if (FOnDisplayChange)
+                    FOnDisplayChange(this, static_cast<Integer>(Msg.WParam), LOWORD(Msg.LParam),
+                                     HIWORD(Msg.LParam));
+                break;
+            case WM_HSCROLL:
+            case WM_VSCROLL:
+            case WM_PALETTECHANGED:
+                InvalidateRect(FControl->GetHandle(), nullptr, FALSE);
+                break;
+            case WM_DROPFILES:
+                if (Designing() || !Msg.WParam) break;
+                DropFiles(Msg.WParam);
+                Handled = true;
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+        if (Application) Application->HandleException(Manager());
+    }
+}
+
+void TZYNManagedControl::MinMax(MINMAXINFO* Info) {
+    if (!Info) return;
+    Integer MinW = FConstraints->GetMinWidth(), MaxW = FConstraints->GetMaxWidth();
+    Integer MinH = FConstraints->GetMinHeight(), MaxH = FConstraints->GetMaxHeight();
+    if (FOnGetConstraints) FOnGetConstraints(this, MinW, MaxW, MinH, MaxH);
+    if (MinW > 0) Info->ptMinTrackSize.x = MinW;
+    if (MaxW > 0) Info->ptMaxTrackSize.x = MaxW;
+    if (MinH > 0) Info->ptMinTrackSize.y = MinH;
+    if (MaxH > 0) Info->ptMaxTrackSize.y = MaxH;
+}
+
+// Every name arrives exactly as dropped, whatever its length, and the count is the list's;
+// the drop object is released afterwards.
+void TZYNManagedControl::DropFiles(WPARAM Drop) {
+    auto* H = reinterpret_cast<HDROP>(Drop);
+    TStringList Files;
+    const UINT Count = DragQueryFile(H, 0xFFFFFFFF, nullptr, 0);
+    POINT At{0, 0};
+    if (Count > 0) DragQueryPoint(H, &At);
+    for (UINT I = 0; I < Count; ++I) {
+        String Name(DragQueryFile(H, I, nullptr, 0), '\0');
+        DragQueryFile(H, I, Name.data(), static_cast<UINT>(Name.size() + 1));
+        Files.Add(Name);
+    }
+    DragFinish(H);
+    if (Count == 0) return;
+    if (FOnDropFiles) FOnDropFiles(FControl, At.x, At.y, &Files, Files.GetCount());
+    if (FOnEachDroppedFile)
+        for (Integer I = 0; I < Files.GetCount(); ++I) FOnEachDroppedFile(FControl, Files.Get(I));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The manager
+
+TZYNManagedControls::TZYNManagedControls(TZYNControlManager* AOwner)
+    : TZYNCollection(AOwner, ItemClass<TZYNManagedControl>()) {}
+
+TZYNControlManager::TZYNControlManager(TComponent* AOwner)
+    : TZYNSystemComponent(AOwner), FControls(std::make_unique<TZYNManagedControls>(this)) {}
+
+TZYNControlManager::~TZYNControlManager() {
+    FControls.reset();
+    if (HookList) HookList->Remove(this);
+}
+
+void TZYNControlManager::SetStore(TZYNStoreData* Value) {
+    if (FStore == Value) return;
+    FStore = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TZYNControlManager::Loaded() {
+    TZYNSystemComponent::Loaded();
+    for (Integer I = 0; I < FControls->GetCount(); ++I) {
+        TZYNManagedControl* Item = FControls->GetZYNManagedControl(I);
+        Item->SetControlProperties(Item->FProperties);
+        const String Key = Item->FControlStore->GetStoreKey();
+        if (FStore && FStore->ReadStr(Key, "") == Key) Item->LoadStore();
+        if (Item->FControl && Item->FHook && Item->FControl->GetHandle() != Item->FHandle) {
+            Item->FHandle = Item->FControl->GetHandle();
+            Item->FHook->UpdateHooks();
+            Item->SetControlProperties(Item->FProperties);
+        }
+    }
+}
+
+// Before anything goes, every item saves (not while the form file is read); a managed control
+// that goes gets its own styles back and leaves its item; a store that goes is forgotten.
+void TZYNControlManager::Notification(TComponent* AComponent, TOperation Operation) {
+    TZYNSystemComponent::Notification(AComponent, Operation);
+    if (Has(this, csDestroying) || !FControls) return;
+    for (Integer I = 0; I < FControls->GetCount(); ++I) FControls->GetZYNManagedControl(I)->SaveStore();
+    if (Operation != opRemove) return;
+    for (Integer I = 0; I < FControls->GetCount(); ++I) {
+        TZYNManagedControl* Item = FControls->GetZYNManagedControl(I);
+        if (Item->FControl != AComponent) continue;
+        if (Item->FControl->GetParent()) Item->SetOldControlProperties();
+        Item->Unhook();
+        Item->FControl = nullptr;
+    }
+    if (AComponent == FStore) FStore = nullptr;
+}
