@@ -20,18 +20,23 @@ namespace {
 
 // The smallest screen a resize of the window may ask for (the display mode's lower limit).
 constexpr int MinScreenWidth = 160, MinScreenHeight = 120;
+// A forced scale beyond this would ask for a window no display has.
+constexpr int MaxScale = 8;
 
 class TSdlPresenter final : public TZynPresenter, public TZynQueueWaiter {
 public:
     ~TSdlPresenter() override { Close(); }
 
     bool Start(String& Error) override;
-    void Show() override { Flush(); }
+    void Show() override {
+        if (FWindow) Flush();
+    }
+    void Close() override;
+    bool Busy() const override { return FDepth > 0; }
     void Wait(DWORD Timeout) override;
     void Wake() override;
 
 private:
-    void Close();
     static bool OnADisplay();
     void ChooseScale(int ScreenW, int ScreenH);
     void Layout();
@@ -55,6 +60,7 @@ private:
 
     DWORD FThread = 0;
     bool FVideo = false;
+    int FDepth = 0;  // waits under way (a modal loop inside an event handler waits again)
     SDL_Window* FWindow = nullptr;
     // The screen as last copied from the model when it shows scaled; its size is the display
     // mode the window was laid out for.
@@ -118,6 +124,7 @@ bool TSdlPresenter::Start(String& Error) {
 }
 
 void TSdlPresenter::Close() {
+    FHasMotion = false;
     ZynSetQueueWaiter(FThread, nullptr);
     ZynSetScreenDamageHook(nullptr);
     if (FWindow) ReleaseHeldKeys();
@@ -139,11 +146,12 @@ bool TSdlPresenter::OnADisplay() {
     return Asked && Driver == Asked;
 }
 
-// A whole-number scale that fits the display's usable area (ZYN_PRESENT_SCALE overrides it);
+// A whole-number scale that fits the display's usable area (ZYN_PRESENT_SCALE, up to 8,
+// overrides it);
 // a fraction only when even scale 1 does not fit.
 void TSdlPresenter::ChooseScale(int ScreenW, int ScreenH) {
     if (const char* Forced = std::getenv("ZYN_PRESENT_SCALE"); Forced && std::atoi(Forced) > 0) {
-        FScale = std::atoi(Forced);
+        FScale = std::min(std::atoi(Forced), MaxScale);
         return;
     }
     SDL_Rect Usable{0, 0, ScreenW, ScreenH};
@@ -157,13 +165,19 @@ void TSdlPresenter::ChooseScale(int ScreenW, int ScreenH) {
 // ---------------------------------------------------------------------------------------------
 // Waiting
 
+// An event handler may close the presenter (a window procedure that stops presenting): after
+// each event the window is checked, and a closed presenter touches SDL no more.
 void TSdlPresenter::Wait(DWORD Timeout) {
+    if (!FWindow) return;
+    ++FDepth;
     Flush();
     SDL_Event E;
-    if (!SDL_WaitEventTimeout(&E, Timeout == INFINITE ? -1 : static_cast<int>(Timeout))) return;
-    Handle(E);
-    while (SDL_PollEvent(&E)) Handle(E);
-    FlushMotion();
+    if (SDL_WaitEventTimeout(&E, Timeout == INFINITE ? -1 : static_cast<int>(Timeout))) {
+        Handle(E);
+        while (FWindow && SDL_PollEvent(&E)) Handle(E);
+        if (FWindow) FlushMotion();
+    }
+    --FDepth;
 }
 
 // One wake-up event at a time: a thread that posts a thousand messages does not fill the

@@ -70,6 +70,11 @@ public:
     virtual bool Start(String& Error) = 0;
     // Puts what was drawn since the last time on the display now.
     virtual void Show() = 0;
+    // Closes the window and lets go of the model; the object may still be inside a wait of
+    // its own (a window procedure stopped presenting while the presenter handled an event),
+    // and is deleted once it is not (Busy false).
+    virtual void Close() = 0;
+    virtual bool Busy() const = 0;
 };
 
 // Shows the virtual screen on the real display in a window, and feeds the user's mouse and

@@ -21,7 +21,13 @@ std::vector<HWND> TopLevelWindows() {
 struct TPresenterSlot {
     void* Module = nullptr;
     std::unique_ptr<TZynPresenter> Presenter;
+    // Closed while it was still handling an event: deleted at the next chance.
+    std::unique_ptr<TZynPresenter> Retired;
 };
+
+void DropRetired(TPresenterSlot& S) {
+    if (S.Retired && !S.Retired->Busy()) S.Retired.reset();
+}
 
 TPresenterSlot& Slot() {
     static auto* S = new TPresenterSlot;
@@ -95,6 +101,7 @@ BOOL ZynRequestEndSession() {
 
 BOOL ZynPresent(String* Error) {
     TPresenterSlot& S = Slot();
+    DropRetired(S);
     if (S.Presenter) return TRUE;
     String Why;
     if (!S.Module) S.Module = LoadPresenterModule(Why);
@@ -124,7 +131,14 @@ void ZynPresentNow() {
 }
 
 void ZynStopPresenting() {
-    Slot().Presenter.reset();
+    TPresenterSlot& S = Slot();
+    DropRetired(S);
+    if (!S.Presenter) return;
+    S.Presenter->Close();
+    if (S.Presenter->Busy())
+        S.Retired = std::move(S.Presenter);
+    else
+        S.Presenter.reset();
 }
 
 bool ZynPresentRequested() {

@@ -154,6 +154,21 @@ TEST_F(PresenterTest, ClosingTheWindowAsksTheFormsWhetherTheSessionMayEnd) {
     PeekMessage(&M, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
+TEST_F(PresenterTest, AHandlerMayStopPresentingWhileThePresenterHandlesItsEvent) {
+    bool Stopped = false;
+    Form->SetOnCloseQuery([&](TObject*, bool& CanClose) {
+        ZynStopPresenting();  // runs inside the presenter's own event handling
+        Stopped = true;
+        CanClose = false;
+    });
+    ASSERT_TRUE(ZynXAskToClose(std::stoul(Window)));
+    ASSERT_TRUE(TurnUntil([&] { return Stopped; }));
+    EXPECT_FALSE(ZynPresenting());
+    Settle();  // the loop waits headless again
+    ASSERT_TRUE(ZynPresent()) << "and can present again";
+    EXPECT_FALSE(PresenterWindow().empty());
+}
+
 // An X screen with room for twice the virtual screen: the presenter picks scale 2 by itself.
 class PresenterScaledTest : public PresenterTest {
 protected:
