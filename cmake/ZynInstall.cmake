@@ -14,6 +14,10 @@ install(TARGETS zynplatform zynsys_rt zynmail_rt zyndlg_rt EXPORT zynTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${ZYN_INCLUDE_ROOT})
 install(TARGETS zynreg zyndesk zynapplet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The presenter module goes beside zynplatform, which loads it from there.
+if(TARGET zynpresent)
+  install(TARGETS zynpresent LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 install(EXPORT zynTargets NAMESPACE zyn:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zyn)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zynConfig.cmake.in

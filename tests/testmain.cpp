@@ -19,6 +19,8 @@ public:
         Use("XDG_CONFIG_HOME", FRoot / "home/.config");
         Use("ZYN_PROFILE", FRoot / "profile");
         Use("ZYN_SESSION", FRoot / "session");
+        // Tests run headless; only a test that asks for the presenter gets one.
+        unsetenv("ZYN_PRESENT");
     }
     void TearDown() override {
         std::error_code ignored;

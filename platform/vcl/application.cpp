@@ -15,6 +15,7 @@
 #include "platform/vcl/graphics.h"
 #include "platform/win32/help.h"
 #include "platform/win32/process.h"
+#include "platform/win32/present.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -184,7 +185,22 @@ void TApplication::HandleMessage() {
     if (!ProcessMessage(Msg)) Idle();
 }
 
+void TApplication::Present() {
+    String Error;
+    if (!ZynPresent(&Error)) throw Exception(Error);
+}
+
 void TApplication::Run() {
+    // Asked to show itself and unable to: the reason is reported and the program does not run
+    // on unseen.
+    if (ZynPresentRequested() && !ZynPresenting()) {
+        try {
+            Present();
+        } catch (...) {
+            HandleException(this);
+            return;
+        }
+    }
     if (FMainForm && FShowMainForm) {
         // The show command of whoever started the program decides how the main form first
         // appears.

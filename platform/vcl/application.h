@@ -59,8 +59,15 @@ public:
     bool GetShowMainForm() const { return FShowMainForm; }
     void SetShowMainForm(bool Value) { FShowMainForm = Value; }
 
-    // Shows the main form and runs the message loop until Terminate.
+    // Shows the main form and runs the message loop until Terminate. With ZYN_PRESENT=1 in
+    // the environment it presents first; when it cannot, it reports why (HandleException)
+    // and returns at once.
     void Run();
+    // Shows the virtual screen in a window on the real display and takes the user's mouse and
+    // keyboard from there; the message loop then waits on the display's events as well. Call
+    // it from the main thread. Raises Exception with the reason when there is no display or
+    // no presenter module.
+    void Present();
     // Runs every message waiting and the queued Synchronize calls, then returns.
     void ProcessMessages();
     // Handles one message, or waits for one after the idle work when there is none.

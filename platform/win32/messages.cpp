@@ -9,6 +9,7 @@
 
 #include "platform/win32/clock.h"
 #include "platform/win32/session_internal.h"
+#include "platform/win32/present.h"
 #include "platform/win32/user_internal.h"
 
 using namespace UserDetail;
@@ -100,11 +101,24 @@ UINT StatusLocked(TQueue& Q) {
     return S;
 }
 
-// Waits on the queue until it is woken or the next timer is due (or Deadline passes).
+// Waits on the queue until it is woken or the next timer is due (or Deadline passes). A
+// queue with a waiter waits through it, without the lock: the waiter may handle events of its
+// own that inject input or draw. Callers check the queue again afterwards, so a wake-up that
+// comes between their check and the wait is not lost: the waiter keeps it until it waits.
 void WaitLocked(TGuard& G, TQueue& Q, uint64_t Deadline) {
     uint64_t Until = Deadline;
     for (const TTimer& T : Q.Timers) Until = std::min(Until, T.Due);
     const uint64_t Now = GetTickCount64();
+    if (Q.Waiter) {
+        TZynQueueWaiter* Waiter = Q.Waiter;
+        const DWORD Timeout = Until == UINT64_MAX ? INFINITE
+                              : Until > Now ? static_cast<DWORD>(std::min<uint64_t>(Until - Now, 0x7FFFFFFF))
+                                            : 0;
+        G.unlock();
+        Waiter->Wait(Timeout);
+        G.lock();
+        return;
+    }
     if (Until == UINT64_MAX) {
         Q.Cond.wait(G);
     } else if (Until > Now) {
@@ -147,6 +161,7 @@ void WakeLocked(TQueue& Queue) {
             // The counter is full: the waiter wakes anyway.
         }
     }
+    if (Queue.Waiter) Queue.Waiter->Wake();
 }
 
 void ForgetWindowQueueLocked(HWND Handle) {
@@ -613,6 +628,14 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
         return FALSE;
     }
     Q->Timers.erase(It);
+    return TRUE;
+}
+
+BOOL ZynSetQueueWaiter(DWORD Thread, TZynQueueWaiter* Waiter) {
+    TGuard G(Lock());
+    auto Q = Thread == GetCurrentThreadId() ? CurrentQueueLocked() : QueueOfLocked(Thread);
+    if (!Q) return FALSE;
+    Q->Waiter = Waiter;
     return TRUE;
 }
 

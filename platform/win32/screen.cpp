@@ -1,10 +1,13 @@
 // The virtual screen: its framebuffer, the desktop background, DCs on the screen and on
 // windows (limited to the part of the window that shows), and saving pictures of it.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "platform/win32/gdi_internal.h"
+#include "platform/win32/present.h"
 #include "platform/win32/screen.h"
 #include "platform/win32/user_internal.h"
 
@@ -26,6 +29,50 @@ std::mutex& ScreenLock() {
 std::shared_ptr<TSurface>& ScreenSlot() {
     static auto* S = new std::shared_ptr<TSurface>;
     return *S;
+}
+
+// What was drawn on the screen since a presenter last looked: the visible part of every screen
+// DC when it is handed out and again when it is given back (drawing happens in between), and
+// every fill of the desktop. A presenter copies only these rectangles to the display.
+struct TDamage {
+    std::mutex Lock;
+    std::vector<RECT> Rects;
+    std::function<void()> Hook;
+};
+
+TDamage& Damage() {
+    static auto* D = new TDamage;
+    return *D;
+}
+
+// Beyond this many rectangles, damage is kept as one bounding rectangle: copying a little more
+// costs less than walking a long list.
+constexpr size_t MaxDamageRects = 16;
+
+bool Inside(const RECT& In, const RECT& Out) {
+    return Out.left <= In.left && Out.top <= In.top && Out.right >= In.right &&
+           Out.bottom >= In.bottom;
+}
+
+// The hook runs under the lock, so that once ZynSetScreenDamageHook replaced it, no call of the
+// old one is still under way (its owner may be gone).
+void AddDamage(const std::vector<RECT>& Rects) {
+    TDamage& D = Damage();
+    std::lock_guard<std::mutex> G(D.Lock);
+    const bool WasClean = D.Rects.empty();
+    for (const RECT& R : Rects) {
+        if (Empty(R) || std::any_of(D.Rects.begin(), D.Rects.end(),
+                                    [&](const RECT& Old) { return Inside(R, Old); }))
+            continue;
+        std::erase_if(D.Rects, [&](const RECT& Old) { return Inside(Old, R); });
+        D.Rects.push_back(R);
+    }
+    if (D.Rects.size() > MaxDamageRects) {
+        RECT All = D.Rects[0];
+        for (const RECT& R : D.Rects) UnionRect(&All, &All, &R);
+        D.Rects.assign(1, All);
+    }
+    if (WasClean && !D.Rects.empty() && D.Hook) D.Hook();
 }
 
 RECT ScreenRect() {
@@ -86,6 +133,7 @@ std::shared_ptr<TSurface> ScreenSurface() {
         // made before keep drawing on the old one until they are released.
         S = std::make_shared<TSurface>();
         S->Allocate(Want.right, Want.bottom, ToPixel(GetSysColor(COLOR_BACKGROUND)));
+        AddDamage({Want});
     }
     return S;
 }
@@ -100,6 +148,7 @@ HDC CreateScreenDC(HWND Window, POINT Origin, std::vector<RECT> Visible) {
     DC->S.Pen = Find<TPen>(GetStockObject(BLACK_PEN), OBJ_PEN);
     DC->S.Brush = Find<TBrush>(GetStockObject(WHITE_BRUSH), OBJ_BRUSH);
     DC->S.Font = Find<TFont>(GetStockObject(DEFAULT_GUI_FONT), OBJ_FONT);
+    AddDamage(DC->Visible);
     return AddDC(DC);
 }
 
@@ -125,7 +174,70 @@ HDC CreateWindowDCLocked(HWND Window, bool Client, const RECT* Limit) {
 }
 
 void ReleaseWindowDC(HDC DC) {
+    if (auto D = FindDC(DC); D && !D->Memory) AddDamage(D->Visible);
     RemoveDC(DC);
+}
+
+// The part of a top-level window's rectangle that the windows in front of it leave, on the
+// screen, children included. Lock held.
+std::vector<RECT> UncoveredLocked(const TWnd& W) {
+    std::vector<RECT> Out{Intersection(ScreenRectLocked(W), ScreenRect())};
+    for (HWND H : DesktopLocked()->Children) {
+        if (H == W.Handle) break;
+        TWnd* S = FindLocked(H);
+        if (S && (S->Style & WS_VISIBLE)) Out = Subtract(Out, ScreenRectLocked(*S));
+    }
+    return Out;
+}
+
+bool SaveWindowBitsLocked(const TWnd& W, std::vector<TSavedBits>& Bits) {
+    auto S = ScreenSurface();
+    for (const RECT& R : UncoveredLocked(W)) {
+        if (Empty(R)) continue;
+        TSavedBits B{R, {}};
+        const int Wd = R.right - R.left;
+        B.Pixels.resize(static_cast<size_t>(Wd) * (R.bottom - R.top));
+        for (int y = R.top; y < R.bottom; ++y)
+            std::copy_n(S->Row(y) + R.left, Wd,
+                        B.Pixels.begin() + static_cast<ptrdiff_t>(y - R.top) * Wd);
+        Bits.push_back(std::move(B));
+    }
+    return !Bits.empty();
+}
+
+void RestoreWindowBitsLocked(TWnd& W, const RECT& OldScreen, const std::vector<TSavedBits>& Bits) {
+    const RECT New = ScreenRectLocked(W);
+    const int Dx = New.left - OldScreen.left, Dy = New.top - OldScreen.top;
+    auto S = ScreenSurface();
+    const std::vector<RECT> Shows = UncoveredLocked(W);
+    std::vector<RECT> Rest{New}, Copied;
+    for (const TSavedBits& B : Bits) {
+        const RECT To{B.Rect.left + Dx, B.Rect.top + Dy, B.Rect.right + Dx, B.Rect.bottom + Dy};
+        Rest = Subtract(Rest, To);
+        const int Wd = B.Rect.right - B.Rect.left;
+        for (const RECT& P : IntersectAll(Shows, To)) {
+            for (int y = P.top; y < P.bottom; ++y)
+                std::copy_n(B.Pixels.begin() + static_cast<ptrdiff_t>(y - To.top) * Wd +
+                                (P.left - To.left),
+                            P.right - P.left, S->Row(y) + P.left);
+            Copied.push_back(P);
+        }
+    }
+    AddDamage(Copied);
+    // What had no pixels to bring along (it was covered or off the screen) paints again.
+    const RECT Client = ScreenClientLocked(W);
+    for (const RECT& R : Rest) {
+        const RECT InClient = Intersection(R, Client);
+        if (!Empty(InClient)) {
+            const RECT Local{InClient.left - Client.left, InClient.top - Client.top,
+                             InClient.right - Client.left, InClient.bottom - Client.top};
+            InvalidateLocked(W, &Local, true, true);
+        }
+        if (!EqualRect(&InClient, &R)) {
+            W.NcDirty = true;
+            if (auto Q = QueueOfLocked(W.Thread)) WakeLocked(*Q);
+        }
+    }
 }
 
 // Paints the desktop colour on the part of Area (screen coordinates) that no visible top-level
@@ -137,6 +249,7 @@ void PaintDesktopLocked(const RECT& Area) {
             Bare = Subtract(Bare, ScreenRectLocked(*S));
     auto Surface = ScreenSurface();
     FillScreen(*Surface, Bare, ToPixel(GetSysColor(COLOR_BACKGROUND)));
+    AddDamage(Bare);
 }
 
 }  // namespace UserDetail
@@ -171,4 +284,28 @@ COLORREF ZynScreenPixel(int X, int Y) {
     auto S = ScreenSurface();
     if (X < 0 || Y < 0 || X >= S->Width || Y >= S->Height) return CLR_INVALID;
     return ToColor(S->Row(Y)[X]);
+}
+
+std::vector<RECT> ZynTakeScreenDamage() {
+    TDamage& D = Damage();
+    std::lock_guard<std::mutex> G(D.Lock);
+    return std::exchange(D.Rects, {});
+}
+
+void ZynSetScreenDamageHook(std::function<void()> Hook) {
+    TDamage& D = Damage();
+    std::lock_guard<std::mutex> G(D.Lock);
+    D.Hook = std::move(Hook);
+}
+
+BOOL ZynCopyScreenPixels(const RECT& Rect, void* Dest, int Pitch) {
+    auto S = ScreenSurface();
+    if (!Dest || Empty(Rect) || Rect.left < 0 || Rect.top < 0 || Rect.right > S->Width ||
+        Rect.bottom > S->Height)
+        return FALSE;
+    auto* Out = static_cast<Byte*>(Dest);
+    const size_t Bytes = static_cast<size_t>(Rect.right - Rect.left) * sizeof(uint32_t);
+    for (int y = Rect.top; y < Rect.bottom; ++y, Out += Pitch)
+        std::memcpy(Out, S->Row(y) + Rect.left, Bytes);
+    return TRUE;
 }

@@ -14,6 +14,8 @@
 
 #include "platform/win32/user.h"
 
+class TZynQueueWaiter;
+
 namespace UserDetail {
 
 std::mutex& Lock();
@@ -113,6 +115,8 @@ struct TQueue {
     // Also written (an eventfd) when the queue is woken, while a thread waits on a descriptor
     // instead of Cond (a message to another process of the session); -1 otherwise.
     int WakeFd = -1;
+    // Waits in place of Cond when set (a presenter waits on its display's events as well).
+    TZynQueueWaiter* Waiter = nullptr;
     // Of the last message read: GetMessageTime, GetMessagePos.
     DWORD LastTime = 0;
     POINT LastPos{};
@@ -196,6 +200,17 @@ void PostInputLocked(const TInput& Event);
 // nullptr. Lock held.
 HDC CreateWindowDCLocked(HWND Window, bool Client, const RECT* Limit);
 void ReleaseWindowDC(HDC DC);
+// The pixels of a top-level window where it shows (on the screen, not covered by the windows
+// in front of it), for RestoreWindowBitsLocked to take along when the window moves; false when
+// none shows. Lock held.
+struct TSavedBits {
+    RECT Rect;  // screen coordinates at the old place
+    std::vector<uint32_t> Pixels;
+};
+bool SaveWindowBitsLocked(const TWnd& W, std::vector<TSavedBits>& Bits);
+// Puts the saved pixels at the window's present place, moved as the window moved from
+// OldScreen, where it shows; what they do not cover is invalidated. Lock held.
+void RestoreWindowBitsLocked(TWnd& W, const RECT& OldScreen, const std::vector<TSavedBits>& Bits);
 // Paints the desktop colour where no top-level window covers Area (screen coordinates).
 void PaintDesktopLocked(const RECT& Area);
 // Non-client painting (nonclient.cpp): frame and caption of a window, active or not.

@@ -189,6 +189,14 @@ BOOL SetPosInThread(HWND hWnd, HWND After, int X, int Y, int Cx, int Cy, UINT Fl
         if (!W) return FALSE;
         TopLevel = !W->Parent;
         const RECT OldScreen = IsVisibleLocked(*W) ? ScreenRectLocked(*W) : RECT{0, 0, 0, 0};
+        // A top-level window that moves without changing size takes along the pixels of it
+        // that show, and paints the rest again; a window that moves otherwise paints itself
+        // again whole at its new place.
+        std::vector<TSavedBits> Bits;
+        const bool CopyBits = TopLevel && Moved && !Resized && IsVisibleLocked(*W) &&
+                              !(WP.flags & (SWP_NOCOPYBITS | SWP_NOREDRAW | SWP_HIDEWINDOW |
+                                            SWP_FRAMECHANGED)) &&
+                              SaveWindowBitsLocked(*W, Bits);
         W->Rect = NewRect;
         W->Client = NewClient;
         if (!(W->Style & (WS_MINIMIZE | WS_MAXIMIZE))) W->NormalRect = NewRect;
@@ -208,11 +216,12 @@ BOOL SetPosInThread(HWND hWnd, HWND After, int X, int Y, int Cx, int Cy, UINT Fl
             WP.flags |= SWP_NOCLIENTSIZE;
         if (!(WP.flags & SWP_NOREDRAW)) {
             if (IsVisibleLocked(*W) &&
-                (Shown || Width(NewClient) != Width(OldClient) ||
+                (Shown || (Moved && !CopyBits) || Width(NewClient) != Width(OldClient) ||
                  Height(NewClient) != Height(OldClient) || (WP.flags & SWP_FRAMECHANGED)))
                 InvalidateLocked(*W, nullptr, true, true);
             if (Hidden || ((Moved || Resized) && IsVisibleLocked(*W)))
                 InvalidateUncoveredLocked(*W, OldScreen);
+            if (CopyBits) RestoreWindowBitsLocked(*W, OldScreen, Bits);
         }
         if (Hidden && InSubtreeLocked(hWnd, Desktop().Capture)) {
             CaptureLost = Desktop().Capture;

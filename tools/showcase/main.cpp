@@ -101,10 +101,19 @@ String SceneHtml(size_t Index, const TScene& Scene, const TSceneReport& Report) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && String(argv[1]) == "--live") {
+        // The live forms keep their registry and session in a folder of their own too.
+        const std::filesystem::path Out = argc > 2 ? argv[2] : "out/showcase-live";
+        std::filesystem::create_directories(Out);
+        UsePrivateFolders(std::filesystem::absolute(Out));
+        return RunLive();
+    }
     if (argc > 1 && argv[1][0] == '-') {
         std::cout << "Usage: zynshowcase [OUTPUT_FOLDER]\n"
+                     "       zynshowcase --live [STATE_FOLDER]\n"
                      "Runs every scene and writes OUTPUT_FOLDER/index.html (default "
-                     "out/showcase) with the pictures beside it.\n";
+                     "out/showcase) with the pictures beside it. With --live, opens the "
+                     "showcase's forms on the real display instead.\n";
         return String(argv[1]) == "--help" || String(argv[1]) == "-h" ? 0 : 2;
     }
     const std::filesystem::path Out = argc > 1 ? argv[1] : "out/showcase";

@@ -29,6 +29,9 @@ struct TScene {
 
 std::vector<TScene>& Scenes();
 
+// zynshowcase --live: the showcase's forms on the real display until the user closes them.
+int RunLive();
+
 // The part of a path from the source root on ("tools/showcase/scene_mail.cpp").
 String SourceRelative(const char* File);
 

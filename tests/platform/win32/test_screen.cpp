@@ -70,6 +70,43 @@ TEST_F(ScreenTest, WindowsPaintTheirClassBrushAndFrame) {
     EXPECT_EQ(ZynScreenPixel(99, 99), GetSysColor(COLOR_BACKGROUND));
 }
 
+TEST_F(ScreenTest, AMovedWindowShowsWhollyAtItsNewPlace) {
+    HWND W = Make("ZynRed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 120, nullptr, "Moved");
+    HWND Child = Make("ZynFace", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, W);
+    ZynPumpMessages();
+    // Small moves (old and new places overlap), a far one, half off the screen and back (the
+    // part that was off has to be painted), and under a window in front.
+    for (auto [Dx, Dy] : {std::pair{8, 0}, {-3, 5}, {150, 200}, {-300, 0}, {300, 0}, {0, -100},
+                          {0, 1}, {0, -60}}) {
+        if (Dy == 1) {
+            Make("ZynFace", WS_POPUP | WS_VISIBLE, 300, 300, 60, 60);
+            ZynPumpMessages();
+        }
+        RECT R;
+        GetWindowRect(W, &R);
+        SetWindowPos(W, nullptr, R.left + Dx, R.top + Dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ZynPumpMessages();
+        const POINT O = ClientOrigin(W);
+        GetWindowRect(W, &R);
+        // Points off the screen have no pixel to check.
+        auto Expect = [&](int X, int Y, int Index, const char* What) {
+            if (X < 0) return;
+            EXPECT_EQ(ZynScreenPixel(X, Y), GetSysColor(Index)) << What << " " << Dx;
+        };
+        Expect(O.x + 100, O.y + 60, COLOR_HIGHLIGHT, "client");
+        Expect(O.x + 20, O.y + 20, COLOR_BTNFACE, "child");
+        Expect(R.left, R.top, COLOR_3DLIGHT, "frame");
+        Expect(R.left - 1, R.top + 20, COLOR_BACKGROUND, "desktop");
+    }
+    EXPECT_EQ(ZynScreenPixel(330, 310), GetSysColor(COLOR_BTNFACE)) << "the front window stays";
+    EXPECT_EQ(ZynScreenPixel(330, 250), GetSysColor(COLOR_HIGHLIGHT)) << "what it covered, painted";
+    SetWindowPos(Child, nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ZynPumpMessages();
+    const POINT O = ClientOrigin(W);
+    EXPECT_EQ(ZynScreenPixel(O.x + 70, O.y + 50), GetSysColor(COLOR_BTNFACE)) << "child moved";
+    EXPECT_EQ(ZynScreenPixel(O.x + 20, O.y + 20), GetSysColor(COLOR_HIGHLIGHT)) << "uncovered";
+}
+
 TEST_F(ScreenTest, WindowDCsAreClippedByWindowsAboveAndByParents) {
     HWND Below = Make("ZynFace", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100);
     HWND Above = Make("ZynRed", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
