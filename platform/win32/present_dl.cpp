@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/win32/display.h"
 #include "platform/win32/present.h"
+#include "platform/win32/session.h"
 #include "platform/win32/screen.h"
 
 namespace {
@@ -63,35 +65,42 @@ void StopAtExit() {
 
 }  // namespace
 
+// The presenter's window size becomes a mode of the session's display device (offered by the
+// device from now on, as a display driver offers the size of a resized remote display), and
+// the device switches to it: every top-level window of the session hears WM_DISPLAYCHANGE.
 BOOL ZynSetScreenSize(int Width, int Height) {
     if (Width < 160 || Height < 120 || Width > 16384 || Height > 16384) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    ZynSetSystemMetric(SM_CXSCREEN, Width);
-    ZynSetSystemMetric(SM_CYSCREEN, Height);
+    const auto W = static_cast<DWORD>(Width), H = static_cast<DWORD>(Height);
+    std::vector<TZynDisplayMode> Modes = ZynDisplayModes();
+    const TZynDisplayMode Now = ZynCurrentDisplayMode();
+    if (std::none_of(Modes.begin(), Modes.end(), [&](const TZynDisplayMode& M) {
+            return M.Width == W && M.Height == H && M.BitsPerPixel == Now.BitsPerPixel;
+        })) {
+        Modes.push_back(TZynDisplayMode{W, H, Now.BitsPerPixel, Now.Frequency, zmbSwitches});
+        ZynSetDisplayModes(Modes);
+    }
+    DEVMODE Mode{};
+    Mode.dmSize = DEVMODE_SIZE;
+    Mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    Mode.dmPelsWidth = W;
+    Mode.dmPelsHeight = H;
+    if (ChangeDisplaySettings(&Mode, 0) != DISP_CHANGE_SUCCESSFUL) return FALSE;
     ZynRepaintScreen();
-    for (HWND H : TopLevelWindows())
-        if (IsWindow(H)) SendMessage(H, WM_DISPLAYCHANGE, 32, MAKELPARAM(Width, Height));
     return TRUE;
 }
 
+// Asks the whole session to end, as logging off a real desktop does; when no window vetoes,
+// this process's windows' threads quit.
 BOOL ZynRequestEndSession() {
-    const std::vector<HWND> Windows = TopLevelWindows();
-    std::vector<HWND> Asked;
-    for (HWND H : Windows) {
-        if (!IsWindow(H)) continue;
-        Asked.push_back(H);
-        if (SendMessage(H, WM_QUERYENDSESSION, 0, 0) != 0) continue;
-        for (HWND A : Asked)
-            if (IsWindow(A)) SendMessage(A, WM_ENDSESSION, FALSE, 0);
-        return FALSE;
-    }
+    const TZynSessionEnd End = ZynEndSession(EWX_LOGOFF);
+    if (!End.Ended) return FALSE;
     std::vector<DWORD> Threads;
-    for (HWND H : Asked) {
+    for (HWND H : TopLevelWindows()) {
         if (!IsWindow(H)) continue;
         const DWORD Thread = GetWindowThreadProcessId(H, nullptr);
-        SendMessage(H, WM_ENDSESSION, TRUE, 0);
         if (std::find(Threads.begin(), Threads.end(), Thread) == Threads.end())
             Threads.push_back(Thread);
     }
