@@ -11,6 +11,7 @@
 #include "system/zyntdisplaymanager.h"
 #include "system/zyntformbackground.h"
 #include "system/zyntformexplode.h"
+#include "system/zyntformmanager.h"
 #include "system/zynthotkeyholder.h"
 #include "system/zynthotspotmanager.h"
 #include "system/zyntmousecontroller.h"
@@ -38,7 +39,8 @@ const bool Registered = (RegisterClasses<
     TZYNDlgHelpButtonClass, TZYNDlgEditClass,
     TZYNMouseController, TZYNHotSpotManager, TZYNHotSpots, TZYNHotSpot, TZYNFormExplode,
     TZYNControlManager, TZYNManagedControls, TZYNManagedControl, TZYNControlConstraints,
-    TZYNSysControlStore,
+    TZYNSysControlStore, TZYNFormManager, TZYNCButtons, TZYNCButton, TZYNFormConstraints,
+    TZYNFormStore,
     TZYNAppManager, TZYNInstance, TZYNTrayIcon, TZYNAutoStart, TZYNAssociations,
     TZYNAppStarter, TZYNStartItems, TZYNStartableItem>(), true);
 

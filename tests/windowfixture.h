@@ -34,7 +34,9 @@ protected:
         EXPECT_EQ(ZynResetScriptedUser(), 0)
             << "scripts registered for a modal window that never came";
         EXPECT_EQ(ZynWindowCount(), FWindows) << "windows left:\n" << ZynDumpWindowTree();
-        EXPECT_EQ(ThreadCount(), FThreads) << "threads left running";
+        // Fewer is fine: a thread counted at the start (the one joined above, still being
+        // reaped, or the registry's log folder) may have ended since.
+        EXPECT_LE(ThreadCount(), FThreads) << "threads left running";
     }
     // The registry store folds its log back on a thread of its own for a while after a write:
     // tests that write wait for it to end before the count.

@@ -167,7 +167,10 @@ void TControl::SetParent(TWinControl* AParent) {
     if (FParent == AParent) return;
     if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
     if (FParent) FParent->RemoveControl(this);
-    if (AParent) AParent->InsertControl(this);
+    if (AParent)
+        AParent->InsertControl(this);
+    else if (auto* W = dynamic_cast<TWinControl*>(this))
+        W->UpdateShowing();  // a form taken out of its parent shows on its own again
 }
 
 TComponent* TControl::GetParentComponent() const {
@@ -407,6 +410,9 @@ void TWinControl::InsertControl(TControl* AControl) {
     FControls.push_back(AControl);
     AControl->ParentFontChanged();
     if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
+        // A window of its own elsewhere (a form docked into this control) is made again as a
+        // child of this one.
+        if (W->FHandle && FHandle && ::GetParent(W->FHandle) != FHandle) W->DestroyHandle();
         FTabList.push_back(W);
         if (!GetComponentState().Contains(csDestroying)) W->UpdateShowing();
     } else {

@@ -347,6 +347,7 @@ protected:
     TKeyPressEvent FOnKeyPress;
 
 private:
+    friend class TControl;  // a control taken out of its parent updates its showing
     friend LRESULT InitWndProc(HWND, UINT, WPARAM, LPARAM);
     bool IsControlMouseMsg(TMessage& Message);
     void TrackMouseInside(POINT Pos);
