@@ -6,6 +6,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls.h"
 #include "platform/win32/screen.h"
 #include "system/zynthotspotmanager.h"
 #include "system/zyntformmanager.h"
@@ -49,7 +50,13 @@ const TSceneRegistration Scene{
 
         TForm Tool(nullptr);
         Tool.SetCaption("Docked");
+        Tool.SetColor(clInfoBk);
         Tool.SetBounds(0, 0, 200, 120);
+        auto* Note = new TLabel(&Tool);
+        Note->SetCaption("A form docked into the panel");
+        Note->SetBounds(12, 12, 200, 16);
+        Note->SetTransparent(true);
+        Note->SetParent(&Tool);
         auto* Docker = new TZYNFormManager(&Tool);
         Docker->SetParentAlign(alClient);
         Tool.Show();
