@@ -36,7 +36,15 @@ BOOL SetForegroundWindow(HWND hWnd) {
     SetActiveWindow(hWnd);
     // The session remembers the foreground window: keys nobody holds as hot keys go there.
     HWND Root = GetAncestor(hWnd, GA_ROOT);
-    SessionDetail::SetSessionForeground(Root ? Root : hWnd);
+    if (!Root) Root = hWnd;
+    const HWND Before = SessionDetail::SessionForeground();
+    SessionDetail::SetSessionForeground(Root);
+    // Another application comes to the front: the one that was there ends its modes (a
+    // capture, a fenced mouse, an open menu), as on a real desktop.
+    DWORD BeforeProcess = 0, NowProcess = 0;
+    if (Before && Before != Root && GetWindowThreadProcessId(Before, &BeforeProcess) &&
+        GetWindowThreadProcessId(Root, &NowProcess) && BeforeProcess != NowProcess)
+        PostMessage(Before, WM_CANCELMODE, 0, 0);
     return TRUE;
 }
 

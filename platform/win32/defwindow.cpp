@@ -211,7 +211,13 @@ LRESULT SysCommand(HWND hWnd, WPARAM wParam, LPARAM lParam) {
             MoveOrSize(hWnd, HTCAPTION);
             break;
         case SC_KEYMENU:
-            MenuKey(hWnd, static_cast<WPARAM>(lParam));
+            if (lParam == ' ')
+                TrackSystemMenu(hWnd);
+            else
+                MenuKey(hWnd, static_cast<WPARAM>(lParam));
+            break;
+        case SC_MOUSEMENU:
+            TrackSystemMenu(hWnd);
             break;
         case SC_SIZE: {
             const int Edge = static_cast<int>(wParam & 0xF);
@@ -229,6 +235,9 @@ LRESULT NcLButtonDown(HWND hWnd, WPARAM Hit, LPARAM lParam) {
     switch (static_cast<LRESULT>(Hit)) {
         case HTCAPTION:
             SendMessage(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+            break;
+        case HTSYSMENU:
+            SendMessage(hWnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
             break;
         case HTLEFT:
         case HTRIGHT:
@@ -460,9 +469,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SYSCHAR:
             AltAlone = false;
-            if (wParam != ' ')
-                SendMessage(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU,
-                            static_cast<LPARAM>(wParam));
+            SendMessage(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU,
+                        static_cast<LPARAM>(wParam));
             return 0;
         case WM_RBUTTONUP: {
             POINT P{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -94,6 +94,11 @@ struct TPMPARAMS {
 
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
+// The window menu of a top-level window (Restore, Move, Size, Minimize, Maximize, Close), made
+// on first use; bRevert TRUE drops a changed copy and answers nullptr. Alt+Space or a click on
+// the caption's icon opens it: the window first gets WM_CANCELMODE and WM_INITMENUPOPUP, and the
+// command picked comes as WM_SYSCOMMAND.
+HMENU GetSystemMenu(HWND hWnd, BOOL bRevert);
 // Destroys the menu and its submenus.
 BOOL DestroyMenu(HMENU hMenu);
 BOOL IsMenu(HMENU hMenu);

@@ -240,6 +240,8 @@ MINMAXINFO MinMaxOf(HWND Handle);
 HWND WindowAtLocked(POINT ScreenPt);
 // True while the input code activates a window because it was clicked.
 bool ActivationByClick();
+// Opens the window menu of hWnd's top-level window and carries out the command picked.
+void TrackSystemMenu(HWND hWnd);
 // Drops the windows of a thread that ended, without messages. Lock held.
 void DiscardThreadWindowsLocked(DWORD Thread);
 // Copies a string into a caller's buffer of Max characters (with the terminating zero).

@@ -8,6 +8,7 @@
 #include "platform/vcl/forms.h"
 #include "system/zynthookclass.h"
 #include "system/zyntmousecontroller.h"
+#include "platform/win32/scripteduser.h"
 #include "tests/windowfixture.h"
 
 namespace {
@@ -60,7 +61,10 @@ TEST_F(MouseControllerTest, FencesTheMouseIntoAControlUntilModesAreCancelled) {
 
     EXPECT_EQ(Mouse->FenceAt(TRect{10, 10, 10, 50}), 0);  // empty: nothing changes
     EXPECT_EQ(Fence(), Area);
-    SendMessage(Form->GetHandle(), WM_CANCELMODE, 0, 0);  // the system cancels modes
+    // Opening the window menu (Alt+Space) cancels modes: the fence goes.
+    ZynWhenModal("").Key(VK_ESCAPE);
+    ZynKeyPress(VK_SPACE, ZYN_ALT);
+    ZynPumpMessages();
     EXPECT_EQ(Fence(), Screen());
 
     Mouse->FenceAt(TRect{200, 200, 300, 300});  // inside already: the pointer stays

@@ -264,3 +264,30 @@ TEST_F(MenuTest, AMenuNobodyAnswersFailsWithTheWindowTree) {
     EXPECT_NE(Failure.find(ZYN_MENU_POPUP_CLASS), String::npos) << Failure;
     DestroyMenu(Popup);
 }
+
+TEST_F(MenuTest, TheWindowMenuCancelsModesAndCarriesOutItsCommand) {
+    TTestWindow W(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, RECT{100, 100, 400, 300});
+    SetActiveWindow(W.Handle);
+    W.Details.clear();
+    W.Log.clear();
+    // Alt+Space opens it: the window hears WM_CANCELMODE first; "Maximize" is picked by its key.
+    ZynWhenModal("").Inspect([&](HWND) {
+        EXPECT_TRUE(W.Saw(WM_CANCELMODE));
+        EXPECT_TRUE(W.Saw(WM_INITMENUPOPUP));
+    }).Key('X');
+    ZynKeyPress(VK_SPACE, ZYN_ALT);
+    ZynPumpMessages();
+    EXPECT_TRUE(IsZoomed(W.Handle));
+    HMENU M = GetSystemMenu(W.Handle, FALSE);
+    ASSERT_TRUE(M);
+    EXPECT_EQ(GetMenuItemCount(M), 7);
+    // A click on the caption's icon opens it too; Restore is enabled now, Close closes.
+    RECT R;
+    GetWindowRect(W.Handle, &R);
+    ZynWhenModal("").Key('C');
+    ZynMouseClick(POINT{R.left + GetSystemMetrics(SM_CXFRAME) + 4,
+                        R.top + GetSystemMetrics(SM_CYFRAME) + 4});
+    ZynPumpMessages();
+    EXPECT_TRUE(W.Saw(WM_CLOSE));
+    EXPECT_EQ(GetSystemMenu(W.Handle, TRUE), nullptr);
+}

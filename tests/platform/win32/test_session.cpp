@@ -416,3 +416,26 @@ TEST_F(SessionTest, KeyCombinationsReadAndWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionTest, AnotherApplicationComingToTheFrontCancelsTheModesOfTheOneThatWasThere) {
+    TTestWindow Mine(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, RECT{50, 50, 300, 200});
+    ASSERT_TRUE(SetForegroundWindow(Mine.Handle));
+    TChild B({"window", "Front", "Front"});
+    ASSERT_NE(B.Window, nullptr);
+    ASSERT_TRUE(SetForegroundWindow(B.Window));  // carried out in B: B is the front now
+    for (int I = 0; I < 100 && !Mine.Saw(WM_CANCELMODE); ++I) {
+        ZynPumpMessages();
+        Sleep(10);
+    }
+    EXPECT_TRUE(Mine.Saw(WM_CANCELMODE));
+    Mine.Log.clear();
+    TTestWindow Other(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, RECT{60, 60, 300, 200});
+    SetForegroundWindow(Mine.Handle);
+    SetForegroundWindow(Other.Handle);  // a window of the same application: no cancel
+    ZynPumpMessages();
+    EXPECT_FALSE(Mine.Saw(WM_CANCELMODE));
+}
+
+}  // namespace
