@@ -48,6 +48,16 @@ protected:
     int Shows = 0, Hides = 0;
 };
 
+// The screen outside the form's rectangle, every fourth pixel.
+std::vector<COLORREF> Outside(RECT Form) {
+    std::vector<COLORREF> Pixels;
+    for (int Y = 0; Y < GetSystemMetrics(SM_CYSCREEN); Y += 4)
+        for (int X = 0; X < GetSystemMetrics(SM_CXSCREEN); X += 4)
+            if (X < Form.left || X >= Form.right || Y < Form.top || Y >= Form.bottom)
+                Pixels.push_back(ZynScreenPixel(X, Y));
+    return Pixels;
+}
+
 TEST_F(FormExplodeTest, ShowingGrowsOutlinesFromTheMiddleToTheFormAndTakesThemOff) {
     Explode->SetNoOfSteps(4);
     ShowAndPaint();
@@ -74,7 +84,11 @@ TEST_F(FormExplodeTest, ShowingGrowsOutlinesFromTheMiddleToTheFormAndTakesThemOf
 TEST_F(FormExplodeTest, StepsShowTypesAndTheFormsOwnHandlers) {
     Explode->SetNoOfSteps(0);  // one step: two rectangles a pass
     Explode->SetShowType(onShow);
+    Explode->SetOnShowType(wsScreenTopLeft);  // the outlines cross the screen outside the form
+    const RECT Bounds{100, 80, 400, 280};
+    const std::vector<COLORREF> Before = Outside(Bounds);
     ShowAndPaint();
+    EXPECT_EQ(Outside(Bounds), Before) << "the outlines left pixels behind";
     EXPECT_EQ(ZynScreenFocusRects().size(), 2u * 2 + 2);
     ZynTraceScreenFocusRects(true);
     Form->Hide();  // not animated, and the form still hears it

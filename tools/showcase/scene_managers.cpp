@@ -7,6 +7,7 @@
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/win32/dropfiles.h"
 #include "platform/win32/screen.h"
 #include "system/zynthotspotmanager.h"
 #include "system/zyntformmanager.h"
@@ -76,6 +77,13 @@ const TSceneRegistration Scene{
         ZynMouseMoveTo(Main->ClientToScreen(POINT{400, 100}));
         Application->ProcessMessages();
         R.Check(Entered == "entered", "moving into the hot spot fires its OnEnter");
+        std::vector<String> Dropped;
+        Manager->SetProperties(Manager->GetProperties() + TZYNFormPropertySet{wsexAcceptFiles});
+        Manager->SetOnEachDroppedFile([&](TObject*, const String& F) { Dropped.push_back(F); });
+        const std::vector<String> Files{"/home/user/Notes on Q3.txt", "/tmp/Report.PDF"};
+        ZynDropFiles(Main->ClientToScreen(POINT{400, 300}), Files);
+        Application->ProcessMessages();
+        R.Check(Dropped == Files, "two files dropped on the form arrive exactly, in order");
         auto* Fence = new TZYNMouseController(Main.get());
         Fence->FenceAtControl(Dock);
         ZynMouseMoveTo(POINT{5, 5});
