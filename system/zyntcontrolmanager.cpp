@@ -342,12 +342,9 @@ void TZYNManagedControl::MinMax(MINMAXINFO* Info) {
 // Every name arrives exactly as dropped, whatever its length, and the count is the list's;
 // the drop object is released afterwards.
 void TZYNManagedControl::DropFiles(WPARAM Drop) {
-    auto* H = reinterpret_cast<HDROP>(Drop);
-    TStringList Files;
-    for (const String& Name : ZynDragFiles(H)) Files.Add(Name);
     POINT At{0, 0};
-    DragQueryPoint(H, &At);
-    DragFinish(H);
+    TStringList Files;
+    for (const String& Name : ZynTakeDrop(reinterpret_cast<HDROP>(Drop), &At)) Files.Add(Name);
     if (Files.GetCount() == 0) return;
     if (FOnDropFiles) FOnDropFiles(FControl, At.x, At.y, &Files, Files.GetCount());
     if (FOnEachDroppedFile)

@@ -70,6 +70,13 @@ std::vector<String> ZynDragFiles(HDROP hDrop) {
     return It == Drops().Live.end() ? std::vector<String>() : It->second.Files;
 }
 
+std::vector<String> ZynTakeDrop(HDROP hDrop, POINT* Point) {
+    std::vector<String> Files = ZynDragFiles(hDrop);
+    if (Point) DragQueryPoint(hDrop, Point);
+    DragFinish(hDrop);
+    return Files;
+}
+
 BOOL ZynDropFiles(POINT ScreenPoint, const std::vector<String>& Files) {
     HWND Target = WindowFromPoint(ScreenPoint);
     while (Target && !(GetWindowLong(Target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))

@@ -24,6 +24,9 @@ BOOL DragQueryPoint(HDROP hDrop, POINT* lppt);
 void DragFinish(HDROP hDrop);
 // Every name of the drop object, whole and in order.
 std::vector<String> ZynDragFiles(HDROP hDrop);
+// What a receiver of WM_DROPFILES does: takes every name and the point (client coordinates),
+// then releases the drop object.
+std::vector<String> ZynTakeDrop(HDROP hDrop, POINT* Point);
 
 // Drops files on a window of any process of the session: WParam is the client point
 // (MAKELPARAM), LParam the names, each ended by a line break. The window's default procedure

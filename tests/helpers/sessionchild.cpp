@@ -59,13 +59,12 @@ LRESULT Proc(HWND H, UINT M, WPARAM W, LPARAM L) {
             return 0;
         case WM_DROPFILES: {
             auto Drop = reinterpret_cast<HDROP>(W);
+            const UINT Count = DragQueryFile(Drop, 0xFFFFFFFF, nullptr, 0);
             POINT P{};
-            DragQueryPoint(Drop, &P);
-            const auto Files = ZynDragFiles(Drop);
+            const auto Files = ZynTakeDrop(Drop, &P);
             Say("drop " + std::to_string(P.x) + " " + std::to_string(P.y) + " " +
-                std::to_string(DragQueryFile(Drop, 0xFFFFFFFF, nullptr, 0)));
+                std::to_string(Count));
             for (const auto& F : Files) Say("file " + F);
-            DragFinish(Drop);
             return 0;
         }
         case WM_USER + 5:
