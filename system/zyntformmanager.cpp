@@ -645,6 +645,10 @@ void TZYNFormManager::OwnerHooked(TMessage& Msg, bool& Handled) {
             case WM_NCLBUTTONDBLCLK:
                 Handled = ButtonsDown(Msg);
                 break;
+            case WM_MOUSEMOVE:
+            case WM_NCMOUSEMOVE:
+                if (ButtonsTrack(Msg)) Handled = true;
+                break;
             case WM_LBUTTONUP:
             case WM_LBUTTONDBLCLK:
                 for (Integer I = 0; I < FButtons->GetCount(); ++I)
@@ -741,6 +745,29 @@ bool TZYNFormManager::ButtonsDown(TMessage& Msg) {
         B->Paint();
     }
     return Hit;
+}
+
+// While a button tracks the mouse it shows pressed only with the mouse over it; true when
+// one tracks (the move is the button's, not the form's).
+bool TZYNFormManager::ButtonsTrack(TMessage& Msg) {
+    const HWND H = GetOwnerHandle();
+    POINT P{GET_X_LPARAM(Msg.LParam), GET_Y_LPARAM(Msg.LParam)};
+    if (Msg.Msg == WM_MOUSEMOVE) ClientToScreen(H, &P);
+    RECT W;
+    GetWindowRect(H, &W);
+    P.x -= W.left;
+    P.y -= W.top;
+    bool Tracking = false;
+    for (Integer I = 0; I < FButtons->GetCount(); ++I) {
+        TZYNCButton* B = FButtons->GetZYNCButton(I);
+        if (!B->FTracking) continue;
+        Tracking = true;
+        const bool Over = PtInRect(&B->FArea, P) != FALSE;
+        if (Over == B->FDown) continue;
+        B->FDown = Over;
+        B->Paint();
+    }
+    return Tracking;
 }
 
 // A release over the button that was pressed clicks it; anywhere else it only comes up.

@@ -214,6 +214,7 @@ private:
     void DropFiles(WPARAM Drop);
     void SysCommand(WPARAM Command);
     bool ButtonsDown(TMessage& Msg);
+    bool ButtonsTrack(TMessage& Msg);
     void ButtonsUp(TMessage& Msg);
     void CalcAndPaint(bool Paint);
     void FrameChanged();

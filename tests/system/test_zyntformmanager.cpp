@@ -71,7 +71,19 @@ TEST_F(FormManagerTest, CaptionButtonsSitLeftOfTheSystemButtonsAndClickOnRelease
     ZynMouseClick(OnScreen(First));
     ZynPumpMessages();
     EXPECT_EQ(Clicks, 1);
-    ZynMouseDrag(OnScreen(First), POINT{OnScreen(First).x, OnScreen(First).y + 80});  // off it
+    // Pressed, it shows down while the mouse is over it and up when the mouse leaves it.
+    ZynMouseMoveTo(OnScreen(First));
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ZynPumpMessages();
+    EXPECT_TRUE(First->GetDown());
+    ZynMouseMoveTo(POINT{OnScreen(First).x, OnScreen(First).y + 80});
+    ZynPumpMessages();
+    EXPECT_FALSE(First->GetDown());
+    ZynMouseMoveTo(OnScreen(First));
+    ZynPumpMessages();
+    EXPECT_TRUE(First->GetDown());
+    ZynMouseMoveTo(POINT{OnScreen(First).x, OnScreen(First).y + 80});
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);  // released off it: no click
     ZynPumpMessages();
     EXPECT_EQ(Clicks, 1);
     EXPECT_FALSE(First->GetDown());
