@@ -75,6 +75,11 @@ void ZYNCheckOwner(const TComponent* Self, TComponent* AOwner) {
         throw EZYNOwnerFormNeeded(Format(sZYNOwnerNeedsWinControl, {Self->ClassName()}));
 }
 
+// Whether a component (nullptr: none) is in a state (designing, loading, destroying).
+inline bool ZYNHasState(const TComponent* C, TComponentStateItem State) {
+    return C && C->GetComponentState().Contains(State);
+}
+
 // One per form: raises EZYNDuplicateError when the owner holds another component of Self's
 // class.
 void ZYNCheckOnePerForm(const TComponent* Self);

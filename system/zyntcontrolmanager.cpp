@@ -49,27 +49,15 @@ ZYN_PROPERTIES(TZYNControlManager, TZYNSystemComponent) {
 
 namespace {
 
-bool Has(const TComponent* C, TComponentStateItem State) {
-    return C && C->GetComponentState().Contains(State);
-}
-
-// The style bit each property stands for, in the order they are applied.
-struct TStyleBit {
-    TZYNControlProperties Property;
-    DWORD Bit;
-};
-const TStyleBit StyleBits[] = {{pBorder, WS_BORDER},         {pDialog, WS_DLGFRAME},
-                               {pMinimize, WS_MINIMIZEBOX}, {pMaximize, WS_MAXIMIZEBOX},
-                               {pSystemMenu, WS_SYSMENU}};
-const TStyleBit ExStyleBits[] = {{pContextHelp, WS_EX_CONTEXTHELP},
-                                 {pDialogEdge, WS_EX_DLGMODALFRAME},
-                                 {pStaticEdge, WS_EX_STATICEDGE},
-                                 {pToolWindow, WS_EX_TOOLWINDOW},
-                                 {pWindowEdge, WS_EX_WINDOWEDGE}};
-
-DWORD Turn(DWORD Styles, DWORD Bit, bool On) {
-    return On ? Styles | Bit : Styles & ~Bit;
-}
+// The style bit each property stands for.
+const TZYNStyleBit<TZYNControlProperties> StyleBits[] = {
+    {pBorder, WS_BORDER},         {pDialog, WS_DLGFRAME},   {pMinimize, WS_MINIMIZEBOX},
+    {pMaximize, WS_MAXIMIZEBOX},  {pSystemMenu, WS_SYSMENU}, {pSizeable, WS_THICKFRAME}};
+const TZYNStyleBit<TZYNControlProperties> ExStyleBits[] = {
+    {pClientEdge, WS_EX_CLIENTEDGE},     {pContextHelp, WS_EX_CONTEXTHELP},
+    {pDialogEdge, WS_EX_DLGMODALFRAME}, {pStaticEdge, WS_EX_STATICEDGE},
+    {pToolWindow, WS_EX_TOOLWINDOW},    {pWindowEdge, WS_EX_WINDOWEDGE},
+    {pAcceptFiles, WS_EX_ACCEPTFILES}};
 
 }  // namespace
 
@@ -114,7 +102,7 @@ TZYNControlManager* TZYNManagedControl::Manager() const {
 }
 
 bool TZYNManagedControl::Designing() const {
-    return Has(Manager(), csDesigning);
+    return ZYNHasState(Manager(), csDesigning);
 }
 
 void TZYNManagedControl::Unhook() {
@@ -128,7 +116,7 @@ void TZYNManagedControl::SetControl(TWinControl* Value) {
     if (!Value) return;
     TZYNControlManager* M = Manager();
     FOldProperties = GetControlProperties();
-    if (Designing() && !Has(M, csLoading)) FProperties = FOldProperties;
+    if (Designing() && !ZYNHasState(M, csLoading)) FProperties = FOldProperties;
     FHandle = Value->GetHandle();
     if (!M) return;
     Value->FreeNotification(M);
@@ -138,20 +126,11 @@ void TZYNManagedControl::SetControl(TWinControl* Value) {
 }
 
 TZYNControlPropertySet TZYNManagedControl::GetControlProperties() const {
-    TZYNControlPropertySet P;
-    if (!FControl || !FControl->HandleAllocated()) return P;
+    if (!FControl || !FControl->HandleAllocated()) return TZYNControlPropertySet();
     const HWND H = FControl->GetHandle();
-    const auto Style = static_cast<DWORD>(GetWindowLong(H, GWL_STYLE));
-    const auto Ex = static_cast<DWORD>(GetWindowLong(H, GWL_EXSTYLE));
-    if ((Style & WS_CAPTION) == WS_CAPTION) P.Include(pCaption);
-    if (Style & WS_THICKFRAME) P.Include(pSizeable);
-    for (const TStyleBit& B : StyleBits)
-        if (Style & B.Bit) P.Include(B.Property);
-    if (Ex & WS_EX_CLIENTEDGE) P.Include(pClientEdge);
-    if (Ex & WS_EX_ACCEPTFILES) P.Include(pAcceptFiles);
-    for (const TStyleBit& B : ExStyleBits)
-        if (Ex & B.Bit) P.Include(B.Property);
-    return P;
+    return ZYNStyleSet(static_cast<DWORD>(GetWindowLong(H, GWL_STYLE)),
+                       static_cast<DWORD>(GetWindowLong(H, GWL_EXSTYLE)), pCaption, StyleBits,
+                       ExStyleBits);
 }
 
 void TZYNManagedControl::SetControlProperties(TZYNControlPropertySet Value) {
@@ -172,28 +151,17 @@ void TZYNManagedControl::SetOldControlProperties() {
 }
 
 void TZYNManagedControl::Update() {
-    if (Has(Manager(), csDestroying)) return;
+    if (ZYNHasState(Manager(), csDestroying)) return;
     SetControlProperties(FProperties);
 }
 
-// The single bits, then the caption, which decides the title bar: with pCaption both of its
-// bits are set; without it a title bar made of border and dialog frame loses the frame. The
-// client edge keeps the control a parent of controls either way. The frame is recalculated
-// and the control painted again.
+// The frame is recalculated and the control painted again.
 void TZYNManagedControl::Apply(TZYNControlPropertySet P) {
     if (!FControl || !FControl->HandleAllocated()) return;
     const HWND H = FControl->GetHandle();
     auto Style = static_cast<DWORD>(GetWindowLong(H, GWL_STYLE));
     auto Ex = static_cast<DWORD>(GetWindowLong(H, GWL_EXSTYLE));
-    for (const TStyleBit& B : StyleBits) Style = Turn(Style, B.Bit, P.Contains(B.Property));
-    if (P.Contains(pCaption))
-        Style |= WS_CAPTION;
-    else if ((Style & WS_CAPTION) == WS_CAPTION)
-        Style &= ~WS_DLGFRAME;
-    Style = Turn(Style, WS_THICKFRAME, P.Contains(pSizeable));
-    Ex = Turn(Ex, WS_EX_CLIENTEDGE, P.Contains(pClientEdge)) | WS_EX_CONTROLPARENT;
-    for (const TStyleBit& B : ExStyleBits) Ex = Turn(Ex, B.Bit, P.Contains(B.Property));
-    Ex = Turn(Ex, WS_EX_ACCEPTFILES, P.Contains(pAcceptFiles));
+    ZYNApplyStyleSet(P, pCaption, StyleBits, ExStyleBits, Style, Ex);
     SetWindowLong(H, GWL_EXSTYLE, static_cast<LONG_PTR>(Ex));
     SetWindowLong(H, GWL_STYLE, static_cast<LONG_PTR>(Style));
     SetWindowPos(H, nullptr, 0, 0, 0, 0,
@@ -259,7 +227,7 @@ void TZYNManagedControl::LoadStore() {
 // Nothing is saved while the form file is read: the values there are not the user's yet.
 void TZYNManagedControl::SaveStore() {
     TZYNControlManager* M = Manager();
-    if (!M || !M->FStore || !FControl || Designing() || Has(M, csLoading)) return;
+    if (!M || !M->FStore || !FControl || Designing() || ZYNHasState(M, csLoading)) return;
     TZYNStoreData* Store = M->FStore;
     const TZYNSysControlStore* S = FControlStore.get();
     if (S->GetSize()) {
@@ -320,7 +288,7 @@ void TZYNManagedControl::Hooked(TMessage& Msg, bool& Handled) {
                 break;
             case WM_DROPFILES:
                 if (Designing() || !Msg.WParam) break;
-                DropFiles(Msg.WParam);
+                ZYNDeliverDroppedFiles(Msg.WParam, FControl, FOnDropFiles, FOnEachDroppedFile);
                 Handled = true;
                 break;
             default:
@@ -337,18 +305,6 @@ void TZYNManagedControl::MinMax(MINMAXINFO* Info) {
     Integer MinH = FConstraints->GetMinHeight(), MaxH = FConstraints->GetMaxHeight();
     if (FOnGetConstraints) FOnGetConstraints(this, MinW, MaxW, MinH, MaxH);
     ZYNApplySizeLimits(Info, MinW, MaxW, MinH, MaxH);
-}
-
-// Every name arrives exactly as dropped, whatever its length, and the count is the list's;
-// the drop object is released afterwards.
-void TZYNManagedControl::DropFiles(WPARAM Drop) {
-    POINT At{0, 0};
-    TStringList Files;
-    for (const String& Name : ZynTakeDrop(reinterpret_cast<HDROP>(Drop), &At)) Files.Add(Name);
-    if (Files.GetCount() == 0) return;
-    if (FOnDropFiles) FOnDropFiles(FControl, At.x, At.y, &Files, Files.GetCount());
-    if (FOnEachDroppedFile)
-        for (Integer I = 0; I < Files.GetCount(); ++I) FOnEachDroppedFile(FControl, Files.Get(I));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -390,7 +346,7 @@ void TZYNControlManager::Loaded() {
 // that goes gets its own styles back and leaves its item; a store that goes is forgotten.
 void TZYNControlManager::Notification(TComponent* AComponent, TOperation Operation) {
     TZYNSystemComponent::Notification(AComponent, Operation);
-    if (Has(this, csDestroying) || !FControls) return;
+    if (ZYNHasState(this, csDestroying) || !FControls) return;
     for (Integer I = 0; I < FControls->GetCount(); ++I) FControls->GetZYNManagedControl(I)->SaveStore();
     if (Operation != opRemove) return;
     for (Integer I = 0; I < FControls->GetCount(); ++I) {

@@ -10,7 +10,7 @@
 #include "platform/classes/stringlist.h"
 #include "platform/vcl/controls.h"
 #include "platform/vcl/graphics.h"
-#include "system/zynsizelimits.h"
+#include "system/zynmanagedwindow.h"
 #include "system/zynsystemclass.h"
 
 class TZYNHookClass;
@@ -32,9 +32,8 @@ using TZYNCtrlGetConstraints =
 using TZYNControlOnSysMemLow = std::function<void(TObject* Sender, Integer CompactRatio)>;
 using TZYNControlDisplayChange = std::function<void(TObject* Sender, Integer BitPerPixel,
                                                     Word ScreenWidth, Word ScreenHeight)>;
-using TZYNOnControlDropFile = std::function<void(TObject* Sender, Integer X, Integer Y,
-                                                 TStringList* Files, Integer FileCount)>;
-using TZYNControlGetFile = std::function<void(TObject* Sender, const String& FileAndPath)>;
+using TZYNOnControlDropFile = TZYNOnDropFiles;
+using TZYNControlGetFile = TZYNGetDroppedFile;
 ZYN_EVENT_TYPE(TZYNControlMessage);
 ZYN_EVENT_TYPE(TZYNOnControlDropFile);
 
@@ -118,7 +117,6 @@ private:
     bool Designing() const;
     void Apply(TZYNControlPropertySet P);
     void Hooked(TMessage& Msg, bool& Handled);
-    void DropFiles(WPARAM Drop);
     void MinMax(MINMAXINFO* Info);
     void Unhook();
 

@@ -1,6 +1,7 @@
 #include "system/zyntformmanager.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "platform/classes/published.h"
 #include "platform/vcl/application.h"
@@ -41,27 +42,15 @@ const WPARAM SysCommands[] = {SC_SIZE,     SC_MOVE,       SC_MINIMIZE,   SC_MAXI
                               SC_MONITORPOWER, SC_CONTEXTHELP};
 static_assert(std::size(SysCommands) + 1 == TZYNFormManager::SysCommandCount);
 
-bool Has(const TComponent* C, TComponentStateItem State) {
-    return C && C->GetComponentState().Contains(State);
-}
-
-struct TStyleBit {
-    TZYNFormProperties Property;
-    DWORD Bit;
-};
-// Applied in this order, after the caption.
-const TStyleBit StyleBits[] = {{wsBorder, WS_BORDER},         {wsDlgFrame, WS_DLGFRAME},
-                               {wsMinimizeBox, WS_MINIMIZEBOX}, {wsMaximizeBox, WS_MAXIMIZEBOX},
-                               {wsSysMenu, WS_SYSMENU},       {wsThickframe, WS_THICKFRAME}};
-const TStyleBit ExStyleBits[] = {
-    {wsexClientEdge, WS_EX_CLIENTEDGE},   {wsexDlgModalFrame, WS_EX_DLGMODALFRAME},
-    {wsexStaticEdge, WS_EX_STATICEDGE},   {wsexToolwindow, WS_EX_TOOLWINDOW},
-    {wsexContextHelp, WS_EX_CONTEXTHELP}, {wsexTransparent, WS_EX_TRANSPARENT},
-    {wsexAcceptFiles, WS_EX_ACCEPTFILES}};
-
-DWORD Turn(DWORD Styles, DWORD Bit, bool On) {
-    return On ? Styles | Bit : Styles & ~Bit;
-}
+// The style bit each property stands for.
+const TZYNStyleBit<TZYNFormProperties> StyleBits[] = {
+    {wsBorder, WS_BORDER},           {wsDlgFrame, WS_DLGFRAME}, {wsMinimizeBox, WS_MINIMIZEBOX},
+    {wsMaximizeBox, WS_MAXIMIZEBOX}, {wsSysMenu, WS_SYSMENU},   {wsThickframe, WS_THICKFRAME}};
+const TZYNStyleBit<TZYNFormProperties> ExStyleBits[] = {
+    {wsexAppWindow, WS_EX_APPWINDOW},     {wsexClientEdge, WS_EX_CLIENTEDGE},
+    {wsexDlgModalFrame, WS_EX_DLGMODALFRAME}, {wsexStaticEdge, WS_EX_STATICEDGE},
+    {wsexToolwindow, WS_EX_TOOLWINDOW},   {wsexContextHelp, WS_EX_CONTEXTHELP},
+    {wsexTransparent, WS_EX_TRANSPARENT}, {wsexAcceptFiles, WS_EX_ACCEPTFILES}};
 
 int Metric(int Index) {
     return GetSystemMetrics(Index);
@@ -144,7 +133,7 @@ TZYNCButton::TZYNCButton(TCollection* Collection)
 
 TZYNCButton::~TZYNCButton() {
     FVisible = false;
-    if (TZYNFormManager* M = Manager(); M && !Has(M, csDestroying)) M->FrameChanged();
+    if (TZYNFormManager* M = Manager(); M && !ZYNHasState(M, csDestroying)) M->FrameChanged();
 }
 
 TZYNFormManager* TZYNCButton::Manager() const {
@@ -154,7 +143,7 @@ TZYNFormManager* TZYNCButton::Manager() const {
 
 // Every change makes the frame be calculated again (not while the form file is read).
 void TZYNCButton::Changed() {
-    if (TZYNFormManager* M = Manager(); M && !Has(M, csLoading)) M->FrameChanged();
+    if (TZYNFormManager* M = Manager(); M && !ZYNHasState(M, csLoading)) M->FrameChanged();
 }
 
 void TZYNCButton::SetColor(TColor Value) {
@@ -188,7 +177,7 @@ void TZYNCButton::SetVisible(bool Value) {
 void TZYNCButton::SetCaption(const String& Value) {
     FCaption = Value;
     TZYNFormManager* M = Manager();
-    if (M && !Has(M, csDesigning) && !Has(M, csLoading))
+    if (M && !ZYNHasState(M, csDesigning) && !ZYNHasState(M, csLoading))
         if (TCustomForm* F = M->Form()) {
             TCanvas* Canvas = F->GetCanvas();
             Canvas->GetFont()->Assign(FFont.get());
@@ -254,7 +243,7 @@ void TZYNCButton::CalcArea() {
 void TZYNCButton::Paint() {
     TZYNFormManager* M = Manager();
     const HWND H = M ? M->GetOwnerHandle() : nullptr;
-    if (!H || Has(M, csLoading) || !FVisible || FArea.left <= 4) return;
+    if (!H || ZYNHasState(M, csLoading) || !FVisible || FArea.left <= 4) return;
     if ((GetWindowLong(H, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) return;
     HDC DC = GetWindowDC(H);
     RECT R = FArea;
@@ -289,7 +278,7 @@ void TZYNCButton::Paint() {
 // docked or MDI child form), then OnClick.
 void TZYNCButton::Click() {
     TZYNFormManager* M = Manager();
-    if (M && !Has(M, csDesigning) && FDropDownmenu) {
+    if (M && !ZYNHasState(M, csDesigning) && FDropDownmenu) {
         RECT W;
         GetWindowRect(M->GetOwnerHandle(), &W);
         FDropDownmenu->Popup(W.left + FArea.left, W.top + FArea.bottom);
@@ -345,7 +334,7 @@ TZYNFormManager::~TZYNFormManager() {
 }
 
 bool TZYNFormManager::Designing() const {
-    return Has(this, csDesigning);
+    return ZYNHasState(this, csDesigning);
 }
 
 // The client hook first, the form hook last: on a form that is no MDI frame both sit on the
@@ -366,7 +355,7 @@ void TZYNFormManager::AddHooks() {
 
 HWND TZYNFormManager::GetOwnerHandle() const {
     auto* C = dynamic_cast<TWinControl*>(GetOwner());
-    if (!C || Has(C, csDestroying)) return nullptr;
+    if (!C || ZYNHasState(C, csDestroying)) return nullptr;
     return C->GetHandle();
 }
 
@@ -396,41 +385,25 @@ void TZYNFormManager::SetTopMost(bool Value) {
 // Window styles
 
 TZYNFormPropertySet TZYNFormManager::GetFormProperties() const {
-    TZYNFormPropertySet P;
     auto* C = dynamic_cast<TWinControl*>(GetOwner());
-    if (!C || !C->HandleAllocated()) return P;
+    if (!C || !C->HandleAllocated()) return TZYNFormPropertySet();
     const HWND H = C->GetHandle();
-    const auto Style = static_cast<DWORD>(GetWindowLong(H, GWL_STYLE));
-    const auto Ex = static_cast<DWORD>(GetWindowLong(H, GWL_EXSTYLE));
-    if ((Style & WS_CAPTION) == WS_CAPTION) P.Include(wsCaption);
-    for (const TStyleBit& B : StyleBits)
-        if (Style & B.Bit) P.Include(B.Property);
-    if (Ex & WS_EX_APPWINDOW) P.Include(wsexAppWindow);
-    for (const TStyleBit& B : ExStyleBits)
-        if (Ex & B.Bit) P.Include(B.Property);
-    return P;
+    return ZYNStyleSet(static_cast<DWORD>(GetWindowLong(H, GWL_STYLE)),
+                       static_cast<DWORD>(GetWindowLong(H, GWL_EXSTYLE)), wsCaption, StyleBits,
+                       ExStyleBits);
 }
 
-// The single bits first, then the caption, which decides the title bar (with wsCaption both
-// of its bits; without it a title bar loses its dialog frame, so leaving wsCaption out removes
-// the title bar even while wsBorder and wsDlgFrame stay in the set).
 void TZYNFormManager::SetFormProperties(TZYNFormPropertySet Value) {
     if (!Designing()) Value.Exclude(dsgnPreview);
     auto* C = dynamic_cast<TWinControl*>(GetOwner());
-    if (!C || !C->HandleAllocated() || Has(C, csDestroying)) {
+    if (!C || !C->HandleAllocated() || ZYNHasState(C, csDestroying)) {
         FProperties = Value;
         return;
     }
     const HWND H = C->GetHandle();
     auto Style = static_cast<DWORD>(GetWindowLong(H, GWL_STYLE));
     auto Ex = static_cast<DWORD>(GetWindowLong(H, GWL_EXSTYLE));
-    for (const TStyleBit& B : StyleBits) Style = Turn(Style, B.Bit, Value.Contains(B.Property));
-    if (Value.Contains(wsCaption))
-        Style |= WS_CAPTION;
-    else if ((Style & WS_CAPTION) == WS_CAPTION)
-        Style &= ~WS_DLGFRAME;
-    Ex = Turn(Ex, WS_EX_APPWINDOW, Value.Contains(wsexAppWindow)) | WS_EX_CONTROLPARENT;
-    for (const TStyleBit& B : ExStyleBits) Ex = Turn(Ex, B.Bit, Value.Contains(B.Property));
+    ZYNApplyStyleSet(Value, wsCaption, StyleBits, ExStyleBits, Style, Ex);
     if (Designing() && FProperties.Contains(dsgnPreview) && !Value.Contains(dsgnPreview))
         ResetProperties();
     FProperties = Value;
@@ -549,7 +522,7 @@ void TZYNFormManager::LoadStore() {
 void TZYNFormManager::SaveStore() {
     TZYNStoreData* Store = FFormStore->FStore;
     auto* C = dynamic_cast<TWinControl*>(GetOwner());
-    if (Designing() || Has(this, csLoading) || !Store || !C) return;
+    if (Designing() || ZYNHasState(this, csLoading) || !Store || !C) return;
     const TZYNFormStore* S = FFormStore.get();
     TCustomForm* F = Form();
     const TWindowState State = F ? F->GetWindowState() : wsNormal;
@@ -586,7 +559,7 @@ void TZYNFormManager::Notification(TComponent* AComponent, TOperation Operation)
 // The hooks
 
 void TZYNFormManager::FrameChanged() {
-    if (Has(this, csLoading)) return;
+    if (ZYNHasState(this, csLoading)) return;
     if (HWND H = GetOwnerHandle())
         SetWindowPos(H, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -606,22 +579,41 @@ void TZYNFormManager::OnBackChange() {
     if (HWND Client = GetMDIHandle(); Client && Client != H) InvalidateRect(Client, nullptr, TRUE);
 }
 
+// What both hooks do alike: OnMessage, moves, saving at a close, low memory, dropped files;
+// true when the message was one of those.
+bool TZYNFormManager::CommonMessage(TMessage& Msg, bool& Handled) {
+    if (FOnMessage) FOnMessage(this, Msg);
+    switch (Msg.Msg) {
+        case WM_MOVE:
+            if (FOnMove) FOnMove(this);
+            return true;
+        case WM_CLOSE:
+            SaveStore();
+            return true;
+        case WM_COMPACTING:
+            if (FOnSysMemLow) FOnSysMemLow(this, static_cast<Integer>(Msg.WParam));
+            return true;
+        case WM_DROPFILES:
+            if (!Designing() && Msg.WParam) {
+                ZYNDeliverDroppedFiles(Msg.WParam, this, FOnDropFiles, FOnEachDroppedFile);
+                Handled = true;
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
 void TZYNFormManager::OwnerHooked(TMessage& Msg, bool& Handled) {
     try {
-        if (FOnMessage) FOnMessage(this, Msg);
+        if (CommonMessage(Msg, Handled)) return;
         switch (Msg.Msg) {
-            case WM_MOVE:
-                if (FOnMove) FOnMove(this);
-                break;
             case WM_SIZE:
             case WM_WINDOWPOSCHANGED:
-                if (Has(this, csDestroying)) break;
+                if (ZYNHasState(this, csDestroying)) break;
                 FFormHook->DefaultMessage(Msg);
                 CalcAndPaint(true);
                 Handled = true;
-                break;
-            case WM_CLOSE:
-                SaveStore();
                 break;
             case WM_SETTINGCHANGE:
             case WM_NCPAINT:
@@ -638,9 +630,6 @@ void TZYNFormManager::OwnerHooked(TMessage& Msg, bool& Handled) {
                                    MaxH);
                 break;
             }
-            case WM_COMPACTING:
-                if (FOnSysMemLow) FOnSysMemLow(this, static_cast<Integer>(Msg.WParam));
-                break;
             case WM_NCLBUTTONDOWN:
             case WM_NCLBUTTONDBLCLK:
                 Handled = ButtonsDown(Msg);
@@ -661,11 +650,6 @@ void TZYNFormManager::OwnerHooked(TMessage& Msg, bool& Handled) {
             case WM_SYSCOMMAND:
                 if (GetActiveWindow() == GetOwnerHandle()) SysCommand(Msg.WParam & 0xFFF0);
                 break;
-            case WM_DROPFILES:
-                if (Designing() || !Msg.WParam) break;
-                DropFiles(Msg.WParam);
-                Handled = true;
-                break;
             default:
                 break;
         }
@@ -676,13 +660,10 @@ void TZYNFormManager::OwnerHooked(TMessage& Msg, bool& Handled) {
 
 void TZYNFormManager::MDIHooked(TMessage& Msg, bool& Handled) {
     try {
-        if (FOnMessage) FOnMessage(this, Msg);
+        if (CommonMessage(Msg, Handled)) return;
         const bool Painted = FBackground->GetBackgroundStyle() != bNormal;
         const HWND Client = GetMDIHandle();
         switch (Msg.Msg) {
-            case WM_MOVE:
-                if (FOnMove) FOnMove(this);
-                break;
             case WM_SIZE:
                 if (Painted && (!Designing() || FProperties.Contains(dsgnPreview)))
                     InvalidateRect(Client, nullptr, TRUE);
@@ -690,9 +671,6 @@ void TZYNFormManager::MDIHooked(TMessage& Msg, bool& Handled) {
             case WM_PAINT:
                 if (Painted) InvalidateRect(Client, nullptr, TRUE);
                 Msg.Result = 1;
-                break;
-            case WM_CLOSE:
-                SaveStore();
                 break;
             case WM_ERASEBKGND: {
                 if (Designing() || !Msg.WParam) break;
@@ -704,20 +682,12 @@ void TZYNFormManager::MDIHooked(TMessage& Msg, bool& Handled) {
                 }
                 break;
             }
-            case WM_COMPACTING:
-                if (FOnSysMemLow) FOnSysMemLow(this, static_cast<Integer>(Msg.WParam));
-                break;
             case WM_HSCROLL:
             case WM_VSCROLL:
                 InvalidateRect(Client, nullptr, FALSE);
                 break;
             case WM_PALETTECHANGED:
                 InvalidateRect(Client, nullptr, TRUE);
-                break;
-            case WM_DROPFILES:
-                if (Designing() || !Msg.WParam) break;
-                DropFiles(Msg.WParam);
-                Handled = true;
                 break;
             default:
                 break;
@@ -802,14 +772,3 @@ void TZYNFormManager::SysCommand(WPARAM Command) {
     if (FOnSys[Index]) FOnSys[Index](this);
 }
 
-// Every name arrives exactly as dropped, whatever its length, and the count is the list's;
-// the drop object is released afterwards.
-void TZYNFormManager::DropFiles(WPARAM Drop) {
-    POINT At{0, 0};
-    TStringList Files;
-    for (const String& Name : ZynTakeDrop(reinterpret_cast<HDROP>(Drop), &At)) Files.Add(Name);
-    if (Files.GetCount() == 0) return;
-    if (FOnDropFiles) FOnDropFiles(this, At.x, At.y, &Files, Files.GetCount());
-    if (FOnEachDroppedFile)
-        for (Integer I = 0; I < Files.GetCount(); ++I) FOnEachDroppedFile(this, Files.Get(I));
-}

@@ -12,7 +12,7 @@
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
-#include "system/zynsizelimits.h"
+#include "system/zynmanagedwindow.h"
 #include "system/zynsystemclass.h"
 #include "system/zyntformbackground.h"
 
@@ -32,9 +32,8 @@ using TZYNFormGetConstraints =
     std::function<void(TObject* Sender, Integer& MinWidth, Integer& MaxWidth,
                        Integer& MinHeight, Integer& MaxHeight)>;
 using TZYNFormOnSysMemLow = std::function<void(TObject* Sender, Integer CompactRatio)>;
-using TZYNOnFormDropFile = std::function<void(TObject* Sender, Integer X, Integer Y,
-                                              TStringList* Files, Integer FileCount)>;
-using TZYNFormGetFile = std::function<void(TObject* Sender, const String& FileAndPath)>;
+using TZYNOnFormDropFile = TZYNOnDropFiles;
+using TZYNFormGetFile = TZYNGetDroppedFile;
 
 // The size limits of the managed form.
 class TZYNFormConstraints : public TZYNSizeLimits {
@@ -210,8 +209,7 @@ private:
     void AddHooks();
     void OwnerHooked(TMessage& Msg, bool& Handled);
     void MDIHooked(TMessage& Msg, bool& Handled);
-    bool CommonMessage(TMessage& Msg);
-    void DropFiles(WPARAM Drop);
+    bool CommonMessage(TMessage& Msg, bool& Handled);
     void SysCommand(WPARAM Command);
     bool ButtonsDown(TMessage& Msg);
     bool ButtonsTrack(TMessage& Msg);

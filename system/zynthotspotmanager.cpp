@@ -36,14 +36,6 @@ ZYN_PROPERTIES(TZYNHotSpotManager, TZYNSystemComponent) {
     P.Add("AfterSpotCalc", &C::GetAfterSpotCalc, &C::SetAfterSpotCalc);
 }
 
-namespace {
-
-bool Has(const TComponent* C, TComponentStateItem State) {
-    return C && C->GetComponentState().Contains(State);
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // TZYNHotSpot
 
@@ -62,7 +54,7 @@ void TZYNHotSpot::SetGraphicControl(TGraphicControl* Value) {
         FGraphicControl = nullptr;
         return;
     }
-    if (Has(M, csLoading)) {
+    if (ZYNHasState(M, csLoading)) {
         FGraphicControl = Value;
         if (M) Value->FreeNotification(M);
         return;
@@ -71,7 +63,7 @@ void TZYNHotSpot::SetGraphicControl(TGraphicControl* Value) {
     if (!M || Value->GetParent() != M->GetWinControl()) return;
     FGraphicControl = Value;
     Value->FreeNotification(M);
-    if (Has(M, csDesigning)) {
+    if (ZYNHasState(M, csDesigning)) {
         FSpotLeft = FSpotTop = 0;
         FSpotRight = Value->GetClientWidth();
         FSpotBottom = Value->GetClientHeight();
@@ -167,14 +159,14 @@ void TZYNHotSpotManager::Notification(TComponent* AComponent, TOperation Operati
 // The hook always comes back on the owner's window, whose mouse messages are the ones
 // watched: nil (the owner again) keeps the manager working.
 void TZYNHotSpotManager::SetWinControl(TWinControl* Value) {
-    if (Has(this, csDestroying)) return;
+    if (ZYNHasState(this, csDestroying)) return;
     TWinControl* New = Value ? Value : dynamic_cast<TWinControl*>(GetOwner());
     if (New == FWinControl) return;
     HookList->Remove(this);
     FHook = nullptr;
     FWinControl = New;
     if (New && New != GetOwner()) New->FreeNotification(this);
-    if (!Has(this, csLoading))
+    if (!ZYNHasState(this, csLoading))
         for (Integer I = 0; I < FHotSpots->GetCount(); ++I)
             if (TZYNHotSpot* S = FHotSpots->GetZYNHotSpot(I);
                 S->FGraphicControl && S->FGraphicControl->GetParent() != FWinControl)
@@ -183,7 +175,7 @@ void TZYNHotSpotManager::SetWinControl(TWinControl* Value) {
 }
 
 void TZYNHotSpotManager::Hooked(TMessage& Msg, bool& Handled) {
-    if (Has(this, csDesigning)) return;
+    if (ZYNHasState(this, csDesigning)) return;
     try {
         switch (Msg.Msg) {
             case WM_MOUSEMOVE:

@@ -1,6 +1,7 @@
-#include "system/zynsizelimits.h"
+#include "system/zynmanagedwindow.h"
 
 #include "platform/classes/published.h"
+#include "platform/win32/dropfiles.h"
 
 ZYN_PROPERTIES(TZYNSizeLimits, TPersistent) {
     using C = TZYNSizeLimits;
@@ -33,4 +34,15 @@ void ZYNApplySizeLimits(MINMAXINFO* Info, Integer MinWidth, Integer MaxWidth, In
     if (MaxWidth > 0) Info->ptMaxTrackSize.x = MaxWidth;
     if (MinHeight > 0) Info->ptMinTrackSize.y = MinHeight;
     if (MaxHeight > 0) Info->ptMaxTrackSize.y = MaxHeight;
+}
+
+void ZYNDeliverDroppedFiles(WPARAM Drop, TObject* Sender, const TZYNOnDropFiles& OnDropFiles,
+                            const TZYNGetDroppedFile& OnEachDroppedFile) {
+    POINT At{0, 0};
+    TStringList Files;
+    for (const String& Name : ZynTakeDrop(reinterpret_cast<HDROP>(Drop), &At)) Files.Add(Name);
+    if (Files.GetCount() == 0) return;
+    if (OnDropFiles) OnDropFiles(Sender, At.x, At.y, &Files, Files.GetCount());
+    if (OnEachDroppedFile)
+        for (Integer I = 0; I < Files.GetCount(); ++I) OnEachDroppedFile(Sender, Files.Get(I));
 }
