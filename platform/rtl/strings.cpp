@@ -1,7 +1,5 @@
 #include "platform/rtl/strings.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -988,15 +986,4 @@ String AnsiReplaceStr(const String& Text, const String& FromText, const String& 
 }
 String AnsiReplaceText(const String& Text, const String& FromText, const String& ToText) {
     return StringReplace(Text, FromText, ToText, {rfReplaceAll, rfIgnoreCase});
-}
-
-String LargeString(size_t Size) {
-    String S;
-    S.reserve(Size);  // not touched yet: the advice below still applies to its pages
-    constexpr uintptr_t Huge = 2 << 20;
-    const auto Start = reinterpret_cast<uintptr_t>(S.data());
-    const uintptr_t Begin = (Start + Huge - 1) & ~(Huge - 1), End = (Start + Size) & ~(Huge - 1);
-    if (End > Begin) madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
-    S.resize(Size);
-    return S;
 }

@@ -135,6 +135,8 @@ bool AnsiContainsText(const String& Text, const String& SubText);
 String AnsiReplaceStr(const String& Text, const String& FromText, const String& ToText);
 String AnsiReplaceText(const String& Text, const String& FromText, const String& ToText);
 
-// A string of Size zero bytes whose memory the kernel may back with large pages: a result of
-// many MiB written once otherwise spends most of its time in page faults.
+// A string of Size bytes for a result about to be written whole: the bytes are not cleared (the
+// caller overwrites them and cuts the string to what it wrote), and the kernel may back the
+// memory with large pages. A result of many MiB otherwise spends most of its time in page
+// faults and in clearing memory twice.
 String LargeString(size_t Size);
