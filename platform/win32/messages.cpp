@@ -32,7 +32,7 @@ void ThreadEnded() {
     Q->Alive = false;
     for (auto& S : Q->Sent) {
         S->Done = true;
-        if (S->Sender) S->Sender->Cond.notify_all();
+        if (S->Sender) WakeLocked(*S->Sender);
     }
     Q->Sent.clear();
     DiscardThreadWindowsLocked(Q->Thread);
@@ -68,7 +68,7 @@ void RunSent(const std::shared_ptr<TSent>& S, TQueue& Me) {
         --Me.InSend;
         S->Result = Result;
         S->Done = true;
-        if (S->Sender) S->Sender->Cond.notify_all();
+        if (S->Sender) WakeLocked(*S->Sender);
     }
     // The sender got its 0; the failure belongs to this thread's message loop.
     if (Error) std::rethrow_exception(Error);
@@ -117,6 +117,13 @@ void WaitLocked(TGuard& G, TQueue& Q, uint64_t Deadline) {
         G.unlock();
         Waiter->Wait(Timeout);
         G.lock();
+        return;
+    }
+    if (SessionDetail::HasThreadPort()) {
+        const int Ms = Until == UINT64_MAX ? -1
+                       : Until > Now      ? static_cast<int>(std::min<uint64_t>(Until - Now, 0x7FFFFFFF))
+                                          : 0;
+        SessionDetail::WaitOnThreadPortLocked(G, Q, Ms);
         return;
     }
     if (Until == UINT64_MAX) {
@@ -210,7 +217,10 @@ LRESULT RunInWindowThread(HWND Handle, std::function<LRESULT()> Work) {
             G.lock();
             continue;
         }
-        Me->Cond.wait(G);
+        if (SessionDetail::HasThreadPort())
+            SessionDetail::WaitOnThreadPortLocked(G, *Me, -1);
+        else
+            Me->Cond.wait(G);
     }
     return S->Result;
 }
@@ -269,6 +279,7 @@ bool ReadMessage(MSG& Msg, HWND Filter, UINT Min, UINT Max, bool Remove, bool Wa
     TGuard G(Lock());
     auto Me = CurrentQueueLocked();
     TQueue& Q = *Me;
+    SessionDetail::PullThreadPortLocked();
     auto Record = [&](const MSG& M) {
         Msg = M;
         if (Remove) {

@@ -12,9 +12,14 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "platform/win32/session.h"
+
+namespace UserDetail {
+struct TQueue;
+}
 
 namespace SessionDetail {
 
@@ -60,6 +65,15 @@ BOOL RemotePost(HWND Handle, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Sends to many windows of other processes at once and waits for all the answers.
 void RemoteSendMany(const std::vector<HWND>& Handles, UINT Msg, WPARAM wParam, LPARAM lParam,
                     uint64_t TimeoutMs, std::vector<bool>& Answered, std::vector<LRESULT>& Results);
+
+// The port of this thread, through which messages for its windows may come straight from
+// other processes once it has answered one: whether it has one; reading it without waiting
+// (what came joins the queues of the windows' threads); waiting on it and on the queue Q of
+// this thread (woken as usual) at most TimeoutMs (-1: no limit), then reading it. Called with
+// the model's lock held; the wait releases it meanwhile.
+bool HasThreadPort();
+void PullThreadPortLocked();
+void WaitOnThreadPortLocked(std::unique_lock<std::mutex>& G, UserDetail::TQueue& Q, int TimeoutMs);
 
 // Window operations carried out by the GUI thread of a window of another process.
 enum TOperation : uint32_t {

@@ -6,9 +6,16 @@
 // through another thread. While it waits for a message to be answered it also runs the
 // messages sent to it (its queue wakes the port's event), so two processes sending to each
 // other at once do not wait for each other for ever.
+//
+// A window's thread answers a message from its own port, and the sender remembers that port
+// as the window's route: the next messages to the window go straight to the thread that runs
+// them, which reads its port wherever it waits for messages, instead of through the process's
+// receiver and a hand-over (one thread wake-up less per message). A route that fails, or an
+// answer that comes from the receiver, sends the next message the long way again.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -16,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <sstream>
 
 #include "platform/win32/clock.h"
@@ -56,6 +64,11 @@ struct TAddress {
     socklen_t Length = 0;
 };
 
+// The names the kernel gives unbound sockets: the ports of threads.
+bool IsPortAddress(const TAddress& A) {
+    return A.Length > sizeof(sa_family_t) && A.Addr.sun_path[0] == '\0';
+}
+
 bool AddressOf(uint32_t Tag, TAddress& Out) {
     Out.Addr.sun_family = AF_UNIX;
     const String Path = ProcessFile(Tag, ".sock");
@@ -65,20 +78,22 @@ bool AddressOf(uint32_t Tag, TAddress& Out) {
     return true;
 }
 
-bool SendTo(int Fd, const TAddress& To, const TDatagram& F, const String& Payload) {
+// Attempts: how often a full socket is tried again, a millisecond apart.
+bool SendTo(int Fd, const TAddress& To, const TDatagram& F, const String& Payload,
+            int Attempts = 2000) {
     if (Fd < 0) return false;
     String Data(reinterpret_cast<const char*>(&F), sizeof F);
     Data += Payload.substr(0, MaxDatagram - sizeof F);
     // A receiver drains its socket on a thread of its own, so a full socket only lasts as long
     // as a burst; a process that stopped altogether is given up on after a while.
-    for (int Attempt = 0; Attempt < 2000; ++Attempt) {
+    for (int Attempt = 1;; ++Attempt) {
         const ssize_t N = sendto(Fd, Data.data(), Data.size(), MSG_DONTWAIT,
                                  reinterpret_cast<const sockaddr*>(&To.Addr), To.Length);
         if (N >= 0) return true;
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (Attempt >= Attempts) return false;  // errno tells why
         usleep(1000);
     }
-    return false;
 }
 
 bool Split(const char* Data, ssize_t N, TDatagram& F, String& Payload) {
@@ -96,6 +111,14 @@ struct TAnswer {
     bool Ok = false;
     LRESULT Result = 0;
     String Payload;
+    TAddress From;  // the socket that answered
+};
+
+// A message or window operation that came to a thread's port.
+struct TIncoming {
+    TAddress From;
+    TDatagram F;
+    String Payload;
 };
 
 struct TPort {
@@ -103,41 +126,83 @@ struct TPort {
     int Event = -1;  // written when a message is sent to this thread meanwhile
     // The answers this thread waits for, at every depth of nested waits.
     std::map<uint64_t, TAnswer*> Waiting;
+    // The ports of the threads of windows of other processes, learnt from their answers.
+    std::unordered_map<HWND, TAddress> Routes;
     std::vector<char> Buffer = std::vector<char>(MaxDatagram + sizeof(TDatagram));
     TPort() {
         Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un Auto{};
         Auto.sun_family = AF_UNIX;
         // Binding only the family gives the socket a unique name of the kernel's choosing.
-        if (Socket >= 0 && bind(Socket, reinterpret_cast<const sockaddr*>(&Auto),
-                                sizeof(sa_family_t)) != 0) {
+        // That name is in no folder whose rights keep other users out, so the port takes
+        // messages only from this user (the kernel vouches for the sender).
+        const int On = 1;
+        if (Socket >= 0 &&
+            (bind(Socket, reinterpret_cast<const sockaddr*>(&Auto), sizeof(sa_family_t)) != 0 ||
+             setsockopt(Socket, SOL_SOCKET, SO_PASSCRED, &On, sizeof On) != 0)) {
             close(Socket);
             Socket = -1;
         }
         Event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     }
-    ~TPort() {
-        if (Socket >= 0) close(Socket);
-        if (Event >= 0) close(Event);
-    }
-    // Reads every answer that came; those nobody waits for any more are dropped.
-    void Drain() {
+    ~TPort();
+    // Reads everything that came: answers go to their waits (those nobody waits for any more
+    // are dropped), messages for windows of this thread are handed back in Incoming.
+    void Drain(std::vector<TIncoming>& Incoming) {
         for (;;) {
-            const ssize_t N = recv(Socket, Buffer.data(), Buffer.size(), MSG_DONTWAIT);
+            TAddress From;
+            alignas(cmsghdr) char Control[CMSG_SPACE(sizeof(ucred))];
+            iovec Io{Buffer.data(), Buffer.size()};
+            msghdr M{};
+            M.msg_name = &From.Addr;
+            M.msg_namelen = sizeof From.Addr;
+            M.msg_iov = &Io;
+            M.msg_iovlen = 1;
+            M.msg_control = Control;
+            M.msg_controllen = sizeof Control;
+            const ssize_t N = recvmsg(Socket, &M, MSG_DONTWAIT);
             if (N < 0 && errno == EINTR) continue;
             if (N < 0) return;
+            From.Length = M.msg_namelen;
             TDatagram F;
             String Payload;
-            if (!Split(Buffer.data(), N, F, Payload) || F.Kind != kReply) continue;
+            if (!Split(Buffer.data(), N, F, Payload)) continue;
+            if (F.Kind == kSend || F.Kind == kCall) {
+                if (FromThisUser(M)) Incoming.push_back({From, F, std::move(Payload)});
+                continue;
+            }
+            if (F.Kind != kReply) continue;
             auto It = Waiting.find(F.Id);
             if (It == Waiting.end()) continue;
-            *It->second = TAnswer{true, F.Ok != 0, static_cast<LRESULT>(F.Result), Payload};
+            *It->second = TAnswer{true, F.Ok != 0, static_cast<LRESULT>(F.Result),
+                                  std::move(Payload), From};
         }
+    }
+
+private:
+    static bool FromThisUser(msghdr& M) {
+        for (cmsghdr* C = CMSG_FIRSTHDR(&M); C; C = CMSG_NXTHDR(&M, C))
+            if (C->cmsg_level == SOL_SOCKET && C->cmsg_type == SCM_CREDENTIALS) {
+                ucred Who;
+                std::memcpy(&Who, CMSG_DATA(C), sizeof Who);
+                return Who.uid == getuid();
+            }
+        return false;
     }
 };
 
+// The port of this thread, made when first needed.
+thread_local TPort* OwnPort = nullptr;
+
+TPort::~TPort() {
+    if (OwnPort == this) OwnPort = nullptr;  // the thread is ending: no more waits on it
+    if (Socket >= 0) close(Socket);
+    if (Event >= 0) close(Event);
+}
+
 TPort& Port() {
     thread_local TPort P;
+    OwnPort = &P;
     return P;
 }
 
@@ -150,20 +215,34 @@ uint64_t NextId() {
 struct TRequest {
     uint32_t Tag = 0;
     uint64_t Id = 0;
+    bool Routed = false;  // sent straight to the port of the window's thread
     TAnswer Answer;
 };
 
-// Sends F (given a fresh id) to the process with this tag from this thread's port.
-bool Launch(TRequest& R, TDatagram F, const String& Payload) {
-    TAddress To;
-    if (!AddressOf(R.Tag, To)) return false;
+// Sends F (given a fresh id) from this thread's port: to the port of the thread of Window when
+// an earlier answer showed it, else to the process with the request's tag.
+bool Launch(TRequest& R, TDatagram F, const String& Payload, HWND Window = nullptr) {
     F.Id = R.Id = NextId();
     TPort& P = Port();
     P.Waiting[R.Id] = &R.Answer;
-    if (SendTo(P.Socket, To, F, Payload)) return true;
+    // A thread's port is read only when the thread waits for messages, so a full one is not
+    // waited for (two threads sending to each other's full ports would wait for ever): the
+    // message goes the long way, through the receiver that always reads.
+    if (auto It = Window ? P.Routes.find(Window) : P.Routes.end(); It != P.Routes.end()) {
+        if (SendTo(P.Socket, It->second, F, Payload, 1)) {
+            R.Routed = true;
+            return true;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            P.Routes.erase(It);  // the thread is gone: its process knows what became of the window
+    }
+    TAddress To;
+    if (AddressOf(R.Tag, To) && SendTo(P.Socket, To, F, Payload)) return true;
     P.Waiting.erase(R.Id);
     return false;
 }
+
+void QueueIncomingLocked(std::vector<TIncoming>& Incoming);
 
 // Waits for the answers of the requests; Service runs messages sent to this thread meanwhile
 // (for messages and window operations, which another process's GUI thread carries out; not for
@@ -188,8 +267,13 @@ bool Await(std::vector<TRequest>& Requests, uint64_t TimeoutMs, bool Service) {
         return false;
     };
     bool Finished = true;
+    std::vector<TIncoming> Incoming;
     for (;;) {
-        P.Drain();
+        P.Drain(Incoming);
+        if (!Incoming.empty()) {
+            TGuard G(Lock());
+            QueueIncomingLocked(Incoming);
+        }
         if (!Pending()) break;
         if (Me) {
             TGuard G(Lock());
@@ -368,24 +452,52 @@ LRESULT Deliver(HWND H, const TDatagram& F, const String& Payload, String& Out) 
     return R;
 }
 
+// Whether the current thread answers from its own port: not while it waits through a waiter of
+// its own (a presenter), which does not read the port.
+bool AnswersFromPort() {
+    TGuard G(Lock());
+    return !CurrentQueueLocked()->Waiter && Port().Socket >= 0;
+}
+
+// A message or operation as work for the window's thread, which answers it: from its own port
+// when it can (so the sender learns the route), else from Fd, the receiver's socket.
+std::function<LRESULT()> WorkFor(int Fd, const TAddress& From, const TDatagram& F,
+                                 const String& Payload) {
+    const HWND H = reinterpret_cast<HWND>(static_cast<uintptr_t>(F.Window));
+    return [Fd, From, F, Payload, H]() -> LRESULT {
+        const int Out = Fd < 0 || AnswersFromPort() ? Port().Socket : Fd;
+        String Text;
+        LRESULT R = 0;
+        try {
+            R = F.Kind == kCall ? RunOperation(H, F) : Deliver(H, F, Payload, Text);
+        } catch (...) {
+            Reply(Out, From, F, true, 0);
+            throw;
+        }
+        Reply(Out, From, F, true, R, Text);
+        return R;
+    };
+}
+
 // A message or operation runs in the window's GUI thread, which answers it.
 void HandleForGui(int Fd, const TAddress& From, const TDatagram& F, const String& Payload) {
     const HWND H = reinterpret_cast<HWND>(static_cast<uintptr_t>(F.Window));
     TGuard G(Lock());
-    const bool Queued = QueueWorkLocked(H, [Fd, From, F, Payload, H]() -> LRESULT {
-        String Out;
-        LRESULT R = 0;
-        try {
-            R = F.Kind == kCall ? RunOperation(H, F) : Deliver(H, F, Payload, Out);
-        } catch (...) {
-            Reply(Fd, From, F, true, 0);
-            throw;
-        }
-        Reply(Fd, From, F, true, R, Out);
-        return R;
-    });
+    const bool Queued = QueueWorkLocked(H, WorkFor(Fd, From, F, Payload));
     G.unlock();
     if (!Queued) Reply(Fd, From, F, false, 0);
+}
+
+// What came to this thread's port joins the queue of the window's thread (this one, unless
+// the window moved on to another of the process's threads); a window that is gone is answered
+// at once.
+void QueueIncomingLocked(std::vector<TIncoming>& Incoming) {
+    for (TIncoming& I : Incoming) {
+        const HWND H = reinterpret_cast<HWND>(static_cast<uintptr_t>(I.F.Window));
+        if (!QueueWorkLocked(H, WorkFor(-1, I.From, I.F, I.Payload)))
+            Reply(Port().Socket, I.From, I.F, false, 0);
+    }
+    Incoming.clear();
 }
 
 }  // namespace
@@ -427,6 +539,20 @@ void Receive(int Fd) {
 }
 
 namespace {
+
+// Remembers the port that answered a message as the route to its window, or forgets the route
+// when the answer came another way or was a refusal.
+void LearnRoutes(const std::vector<HWND>& Handles, const std::vector<TRequest>& Requests) {
+    auto& Routes = Port().Routes;
+    for (size_t I = 0; I < Handles.size(); ++I) {
+        const TAnswer& A = Requests[I].Answer;
+        if (!A.Done) continue;
+        if (A.Ok && IsPortAddress(A.From))
+            Routes[Handles[I]] = A.From;
+        else
+            Routes.erase(Handles[I]);
+    }
+}
 
 // Asks every process of Tags at once and lists their windows in the order of Tags.
 std::vector<TZynSessionWindow> AskPeers(const std::vector<uint32_t>& Tags) {
@@ -499,9 +625,28 @@ void RemoteSendMany(const std::vector<HWND>& Handles, UINT Msg, WPARAM wParam, L
     for (size_t I = 0; I < Handles.size(); ++I) {
         Requests[I].Tag = TagOf(Handles[I]);
         F.Window = reinterpret_cast<uintptr_t>(Handles[I]);
-        if (!Launch(Requests[I], F, Payload)) Requests[I].Answer.Done = true;
+        if (!Launch(Requests[I], F, Payload, Handles[I])) Requests[I].Answer.Done = true;
     }
     Await(Requests, TimeoutMs, true);
+    LearnRoutes(Handles, Requests);
+    // A refusal through a route may come from a port whose name the kernel gave anew to
+    // another thread: the window's process has the last word.
+    std::vector<size_t> Which;
+    for (size_t I = 0; I < Handles.size(); ++I) {
+        const TRequest& R = Requests[I];
+        if (R.Routed && R.Answer.Done && !R.Answer.Ok) Which.push_back(I);
+    }
+    std::vector<TRequest> Again(Which.size());  // sized first: their answers are waited for by address
+    for (size_t K = 0; K < Which.size(); ++K) {
+        Again[K].Tag = Requests[Which[K]].Tag;
+        F.Window = reinterpret_cast<uintptr_t>(Handles[Which[K]]);
+        if (!Launch(Again[K], F, Payload)) Again[K].Answer.Done = true;
+    }
+    if (!Again.empty()) {
+        Await(Again, TimeoutMs, true);
+        for (size_t K = 0; K < Which.size(); ++K) Requests[Which[K]].Answer = Again[K].Answer;
+        LearnRoutes(Handles, Requests);
+    }
     for (size_t I = 0; I < Handles.size(); ++I) {
         const TAnswer& A = Requests[I].Answer;
         if (!A.Done || !A.Ok) continue;
@@ -551,6 +696,35 @@ LRESULT RemoteCall(HWND Handle, TOperation Op, const std::vector<int64_t>& Args)
     Await(R, UINT64_MAX, true);
     if (!R[0].Answer.Ok) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return R[0].Answer.Ok ? R[0].Answer.Result : 0;
+}
+
+bool HasThreadPort() {
+    return OwnPort && OwnPort->Socket >= 0;
+}
+
+void PullThreadPortLocked() {
+    if (!HasThreadPort()) return;
+    std::vector<TIncoming> Incoming;
+    OwnPort->Drain(Incoming);
+    if (!Incoming.empty()) QueueIncomingLocked(Incoming);
+}
+
+void WaitOnThreadPortLocked(TGuard& G, TQueue& Q, int TimeoutMs) {
+    TPort& P = *OwnPort;
+    const int Outer = Q.WakeFd;
+    Q.WakeFd = P.Event;  // from here on every wake-up of the queue reaches the poll
+    G.unlock();
+    pollfd Fds[2] = {{P.Socket, POLLIN, 0}, {P.Event, POLLIN, 0}};
+    poll(Fds, 2, TimeoutMs);
+    if (Fds[1].revents & POLLIN) {
+        uint64_t Count;
+        if (read(P.Event, &Count, sizeof Count) < 0) {
+            // Nothing to clear.
+        }
+    }
+    G.lock();
+    Q.WakeFd = Outer;
+    PullThreadPortLocked();
 }
 
 }  // namespace SessionDetail

@@ -3,11 +3,13 @@
 // keys, the display mode and the tray.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/win32/display.h"
 #include "platform/win32/gdi.h"
@@ -134,6 +136,8 @@ TEST_F(SessionTest, AProcessKilledLeavesTheSessionAtOnce) {
 TEST_F(SessionTest, SendMessageTimeoutReturnsFromAHungPeer) {
     TChild B({"window", "Hung", "Hung"});
     ASSERT_NE(B.Window, nullptr);
+    // Answered once, later messages go straight to the window's thread, which is then busy.
+    EXPECT_EQ(SendMessage(B.Window, WM_USER + 1, 1, 0), 2);
     PostMessage(B.Window, WM_USER + 3, 5000, 0);  // busy for 5 seconds
     ASSERT_EQ(B.Next(), "busy");
     const auto Start = std::chrono::steady_clock::now();
@@ -158,8 +162,28 @@ TEST_F(SessionTest, TwoProcessesSendingToEachOtherDoNotDeadlock) {
         Result = static_cast<LRESULT>(W * 3);
         return true;
     };
-    // B answers our message by sending one back to our window while we wait for it.
-    EXPECT_EQ(SendMessage(B.Window, WM_USER + 5, reinterpret_cast<WPARAM>(Own.Handle), 0), 31);
+    // B answers our message by sending one back to our window while we wait for it; from the
+    // second round on, both go straight to the other's thread.
+    for (int Round = 0; Round < 3; ++Round)
+        EXPECT_EQ(SendMessage(B.Window, WM_USER + 5, reinterpret_cast<WPARAM>(Own.Handle), 0), 31);
+}
+
+TEST_F(SessionTest, ManyThreadsSendingAtOnceGetEveryAnswerRight) {
+    // More messages at once than a thread's port holds: those that do not fit go through the
+    // other process's receiver, and each answer still reaches its own sender.
+    TChild B({"window", "Burst", "Burst"});
+    ASSERT_NE(B.Window, nullptr);
+    std::atomic<int> Wrong{0};
+    std::vector<std::thread> Senders;
+    for (int T = 0; T < 16; ++T)
+        Senders.emplace_back([&, T] {
+            for (int I = 0; I < 100; ++I) {
+                const WPARAM W = static_cast<WPARAM>(T * 1000 + I);
+                if (SendMessage(B.Window, WM_USER + 1, W, 0) != static_cast<LRESULT>(W * 2)) ++Wrong;
+            }
+        });
+    for (auto& S : Senders) S.join();
+    EXPECT_EQ(Wrong, 0);
 }
 
 TEST_F(SessionTest, BroadcastsReachTheWindowsOfOtherProcessesWithTheirRecords) {
