@@ -191,19 +191,33 @@ std::vector<RECT> UncoveredLocked(const TWnd& W) {
 }
 
 bool SaveWindowBitsLocked(const TWnd& W, std::vector<TSavedBits>& Bits) {
-    auto S = ScreenSurface();
-    for (const RECT& R : UncoveredLocked(W)) {
-        if (Empty(R)) continue;
-        TSavedBits B{R, {}};
-        const int Wd = R.right - R.left;
-        B.Pixels.resize(static_cast<size_t>(Wd) * (R.bottom - R.top));
-        for (int y = R.top; y < R.bottom; ++y)
-            std::copy_n(S->Row(y) + R.left, Wd,
-                        B.Pixels.begin() + static_cast<ptrdiff_t>(y - R.top) * Wd);
-        Bits.push_back(std::move(B));
-    }
+    for (const RECT& R : UncoveredLocked(W))
+        if (!Empty(R)) Bits.push_back(TSavedBits{R});
     return !Bits.empty();
 }
+
+namespace {
+
+// One row piece moved on the screen: To is the destination row and its first column, From the
+// source's, Width the pixels.
+struct TRowMove {
+    int ToY, ToX, FromY, FromX, Width;
+};
+
+// Moves the pieces in place, in an order that reads every source before it is written over:
+// all pieces move by the same offset, so going against the offset (the rows from the far end,
+// the pieces of a row from the far side) never writes where a later piece still reads.
+void MoveOnScreen(TSurface& S, std::vector<TRowMove>& Moves, int Dx, int Dy) {
+    std::sort(Moves.begin(), Moves.end(), [&](const TRowMove& A, const TRowMove& B) {
+        if (A.ToY != B.ToY) return Dy > 0 ? A.ToY > B.ToY : A.ToY < B.ToY;
+        return Dx > 0 ? A.ToX > B.ToX : A.ToX < B.ToX;
+    });
+    for (const TRowMove& M : Moves)
+        std::memmove(S.Row(M.ToY) + M.ToX, S.Row(M.FromY) + M.FromX,
+                     static_cast<size_t>(M.Width) * sizeof(uint32_t));
+}
+
+}  // namespace
 
 void RestoreWindowBitsLocked(TWnd& W, const RECT& OldScreen, const std::vector<TSavedBits>& Bits) {
     const RECT New = ScreenRectLocked(W);
@@ -211,18 +225,17 @@ void RestoreWindowBitsLocked(TWnd& W, const RECT& OldScreen, const std::vector<T
     auto S = ScreenSurface();
     const std::vector<RECT> Shows = UncoveredLocked(W);
     std::vector<RECT> Rest{New}, Copied;
+    std::vector<TRowMove> Moves;
     for (const TSavedBits& B : Bits) {
         const RECT To{B.Rect.left + Dx, B.Rect.top + Dy, B.Rect.right + Dx, B.Rect.bottom + Dy};
         Rest = Subtract(Rest, To);
-        const int Wd = B.Rect.right - B.Rect.left;
         for (const RECT& P : IntersectAll(Shows, To)) {
             for (int y = P.top; y < P.bottom; ++y)
-                std::copy_n(B.Pixels.begin() + static_cast<ptrdiff_t>(y - To.top) * Wd +
-                                (P.left - To.left),
-                            P.right - P.left, S->Row(y) + P.left);
+                Moves.push_back({y, P.left, y - Dy, P.left - Dx, P.right - P.left});
             Copied.push_back(P);
         }
     }
+    MoveOnScreen(*S, Moves, Dx, Dy);
     AddDamage(Copied);
     // What had no pixels to bring along (it was covered or off the screen) paints again.
     const RECT Client = ScreenClientLocked(W);

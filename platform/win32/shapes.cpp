@@ -167,6 +167,11 @@ BOOL ZynPaintShapes(HDC hdc, const RECT* Area, const ZYNSHAPE* Shapes, int Count
     TTarget T{*DC->Surface,
               RECT{Area->left + dx, Area->top + dy, Area->right + dx, Area->bottom + dy},
               ClipRects(*DC)};
+    // Only what the clipping lets through is worked out: a strip repainted after a move costs
+    // the strip, not the whole area.
+    RECT Visible{0, 0, 0, 0};
+    for (const RECT& C : T.Clips) UnionRect(&Visible, &Visible, &C);
+    IntersectRect(&T.Area, &T.Area, &Visible);
     if (Empty(T.Area)) return TRUE;
     std::vector<TPlaced> Placed;
     bool Lines = false;
@@ -180,10 +185,12 @@ BOOL ZynPaintShapes(HDC hdc, const RECT* Area, const ZYNSHAPE* Shapes, int Count
                 {S.Kind, RECT{B.left + dx, B.top + dy, B.right + dx, B.bottom + dy}, Pixel});
             continue;
         }
-        Placed.push_back({S.Kind,
-                          RECT{std::min(B.left, B.right) + dx, std::min(B.top, B.bottom) + dy,
-                               std::max(B.left, B.right) + dx, std::max(B.top, B.bottom) + dy},
-                          Pixel});
+        const RECT R{std::min(B.left, B.right) + dx, std::min(B.top, B.bottom) + dy,
+                     std::max(B.left, B.right) + dx, std::max(B.top, B.bottom) + dy};
+        // A shape wholly outside the area paints nothing there.
+        if (R.left < T.Area.right && R.right > T.Area.left && R.top < T.Area.bottom &&
+            R.bottom > T.Area.top)
+            Placed.push_back({S.Kind, R, Pixel});
     }
     if (Lines)
         PaintPixels(T, Placed);

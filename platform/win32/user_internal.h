@@ -200,16 +200,17 @@ void PostInputLocked(const TInput& Event);
 // nullptr. Lock held.
 HDC CreateWindowDCLocked(HWND Window, bool Client, const RECT* Limit);
 void ReleaseWindowDC(HDC DC);
-// The pixels of a top-level window where it shows (on the screen, not covered by the windows
-// in front of it), for RestoreWindowBitsLocked to take along when the window moves; false when
+// Where a top-level window shows (on the screen, not covered by the windows in front of it),
+// for RestoreWindowBitsLocked to take those pixels along when the window moves; false when
 // none shows. Lock held.
 struct TSavedBits {
     RECT Rect;  // screen coordinates at the old place
-    std::vector<uint32_t> Pixels;
 };
 bool SaveWindowBitsLocked(const TWnd& W, std::vector<TSavedBits>& Bits);
-// Puts the saved pixels at the window's present place, moved as the window moved from
-// OldScreen, where it shows; what they do not cover is invalidated. Lock held.
+// Moves those pixels on the screen to the window's present place, moved as the window moved
+// from OldScreen, where it shows; what they do not cover is invalidated. The screen must not
+// have been drawn on since they were saved (the pixels are read from where they were). Lock
+// held.
 void RestoreWindowBitsLocked(TWnd& W, const RECT& OldScreen, const std::vector<TSavedBits>& Bits);
 // Paints the desktop colour where no top-level window covers Area (screen coordinates).
 void PaintDesktopLocked(const RECT& Area);

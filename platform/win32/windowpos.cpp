@@ -219,9 +219,10 @@ BOOL SetPosInThread(HWND hWnd, HWND After, int X, int Y, int Cx, int Cy, UINT Fl
                 (Shown || (Moved && !CopyBits) || Width(NewClient) != Width(OldClient) ||
                  Height(NewClient) != Height(OldClient) || (WP.flags & SWP_FRAMECHANGED)))
                 InvalidateLocked(*W, nullptr, true, true);
+            // The pixels move before the desktop paints where the window was.
+            if (CopyBits) RestoreWindowBitsLocked(*W, OldScreen, Bits);
             if (Hidden || ((Moved || Resized) && IsVisibleLocked(*W)))
                 InvalidateUncoveredLocked(*W, OldScreen);
-            if (CopyBits) RestoreWindowBitsLocked(*W, OldScreen, Bits);
         }
         if (Hidden && InSubtreeLocked(hWnd, Desktop().Capture)) {
             CaptureLost = Desktop().Capture;
