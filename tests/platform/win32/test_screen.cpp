@@ -107,6 +107,47 @@ TEST_F(ScreenTest, AMovedWindowShowsWhollyAtItsNewPlace) {
     EXPECT_EQ(ZynScreenPixel(O.x + 20, O.y + 20), GetSysColor(COLOR_HIGHLIGHT)) << "uncovered";
 }
 
+TEST_F(ScreenTest, AMovedWindowTakesItsPixelsAlongInEveryDirection) {
+    // A picture with no two pixels alike, drawn once; a window in front splits what shows into
+    // several pieces a row. Each small move (old and new places overlap) must bring every pixel
+    // that showed before and shows after to its place unchanged, whichever way it goes.
+    HWND W = Make("ZynRed", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
+    HWND Front = Make("ZynFace", WS_POPUP | WS_VISIBLE, 180, 140, 40, 200);
+    SetWindowPos(Front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ZynPumpMessages();
+    auto Pattern = [](int X, int Y) {
+        return static_cast<COLORREF>((X * 7 + Y * 1031) & 0xFFFFFF);
+    };
+    auto Draw = [&] {
+        ZynPumpMessages();  // what a move uncovered paints first
+        HDC DC = GetDC(W);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) SetPixel(DC, x, y, Pattern(x, y));
+        ReleaseDC(W, DC);
+    };
+    const RECT Covered{180, 140, 220, 340};
+    auto Hidden = [&](int X, int Y) {
+        return X >= Covered.left && X < Covered.right && Y >= Covered.top && Y < Covered.bottom;
+    };
+    // The last two go further than the gap between the pieces of a row.
+    for (auto [Dx, Dy] :
+         {std::pair{5, 3}, {-6, 4}, {7, -2}, {-4, -5}, {9, 0}, {0, -7}, {60, 0}, {-60, 2}}) {
+        Draw();
+        RECT Old;
+        GetWindowRect(W, &Old);
+        SetWindowPos(W, nullptr, Old.left + Dx, Old.top + Dy, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        int Wrong = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const int Was[2] = {Old.left + x, Old.top + y}, Is[2] = {Was[0] + Dx, Was[1] + Dy};
+                if (Hidden(Was[0], Was[1]) || Hidden(Is[0], Is[1])) continue;
+                Wrong += ZynScreenPixel(Is[0], Is[1]) != Pattern(x, y);
+            }
+        EXPECT_EQ(Wrong, 0) << Dx << "," << Dy;
+    }
+}
+
 TEST_F(ScreenTest, WindowDCsAreClippedByWindowsAboveAndByParents) {
     HWND Below = Make("ZynFace", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100);
     HWND Above = Make("ZynRed", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
