@@ -11,6 +11,7 @@
 #include "system/zyntdisplaymanager.h"
 #include "system/zyntfilecollector.h"
 #include "system/zyntfileholder.h"
+#include "system/zyntfontholder.h"
 #include "system/zyntformbackground.h"
 #include "system/zyntformexplode.h"
 #include "system/zyntformmanager.h"
@@ -51,6 +52,7 @@ const bool Registered = (RegisterClasses<
     TZYNAppStarter, TZYNStartItems, TZYNStartableItem,
     TZYNListHolder, TZYNStringLists, TZYNStrings, TZYNLogFile, TZYNTextReplace,
     TZYNFileCollector, TZYNFileHolder, TZYNStoredFiles, TZYNStoredFile,
+    TZYNFontHolder, TZYNStoredFonts, TZYNStoredFont,
     TZYNWaveHolder, TZYNInternalWaves, TZYNInternalWave, TZYNExternalWaves, TZYNExternalWave>(), true);
 
 }  // namespace

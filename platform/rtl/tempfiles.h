@@ -10,6 +10,9 @@ String ZynTempFolder();
 // temporary folder) that did not exist before, and returns its name; "" when it cannot. The
 // name is claimed atomically, so two processes never get the same one.
 String ZynCreateTempFile(const String& Folder, const String& Prefix, const String& Extension);
+// Creates a new, empty folder Prefix + a unique part in the temporary folder and returns its
+// name with a trailing '/'; "" when it cannot.
+String ZynCreateTempFolder(const String& Prefix);
 // Renames Source over Target, replacing Target atomically when it exists; the result keeps
 // Target's permissions.
 bool ZynReplaceFile(const String& Source, const String& Target);

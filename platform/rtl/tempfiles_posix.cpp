@@ -36,6 +36,12 @@ String ZynCreateTempFile(const String& Folder, const String& Prefix, const Strin
     return String();
 }
 
+String ZynCreateTempFolder(const String& Prefix) {
+    String Pattern = ZynTempFolder() + Prefix + "XXXXXX";
+    if (!mkdtemp(Pattern.data())) return String();
+    return Pattern + "/";
+}
+
 bool ZynReplaceFile(const String& Source, const String& Target) {
     // The new content keeps the permissions of the file it replaces.
     struct stat St;
