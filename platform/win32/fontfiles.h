@@ -1,5 +1,5 @@
-// The font files the OS model knows: the system's own and those a program added. Shared by
-// the text drawing, the font functions and the registry's first content (its Fonts key).
+// The font files the OS model knows: the system's own and those the program added (the
+// registry's first content lists the former in its Fonts keys).
 #pragma once
 
 #include <vector>
@@ -21,9 +21,3 @@ struct TZynFontFile {
 const std::vector<TZynFontFile>& ZynSystemFontFiles();
 // The faces added with AddFontResource and not removed yet.
 std::vector<TZynFontFile> ZynAddedFontFiles();
-
-namespace GdiDetail {
-// The file of the added face that best fits Log's face name, weight and slant; "" when no
-// added font has that face name.
-String AddedFontFile(const LOGFONT& Log);
-}  // namespace GdiDetail

@@ -18,6 +18,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 #include "platform/win32/fontfiles.h"
+#include "platform/win32/gdi_internal.h"
 
 namespace {
 

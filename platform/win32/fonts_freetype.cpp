@@ -12,7 +12,6 @@
 #include <mutex>
 
 #include "platform/rtl/strings.h"
-#include "platform/win32/fontfiles.h"
 #include "platform/win32/gdi_internal.h"
 
 using namespace GdiDetail;

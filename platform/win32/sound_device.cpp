@@ -67,7 +67,7 @@ public:
     ~TDevice() { StopCurrent(); }
 
     BOOL Play(TZynWave Wave, const String& Source, UINT Flags) {
-        std::lock_guard<std::mutex> Call(FCallLock);
+        std::unique_lock<std::mutex> Call(FCallLock);
         if (Flags & SND_NOSTOP) {
             std::lock_guard<std::mutex> G(FLock);
             if (FCurrent && !FCurrent->Done) return FALSE;
@@ -91,6 +91,8 @@ public:
             FCurrent = P;
         }
         P->Thread = std::thread([this, P] { Run(*P); });
+        // A synchronous caller waits for its sound without holding up a stop from elsewhere.
+        Call.unlock();
         if (!(Flags & SND_ASYNC)) {
             std::unique_lock<std::mutex> G(FLock);
             FWake.wait(G, [&] { return P->Done; });

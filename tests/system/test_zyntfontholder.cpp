@@ -8,6 +8,7 @@
 
 #include "platform/classes/formfile.h"
 #include "platform/classes/registry.h"
+#include "platform/classes/wndmethods.h"
 #include "platform/rtl/strings.h"
 #include "system/zyntfontholder.h"
 #include "tests/helpers/testfont.h"
@@ -65,6 +66,10 @@ TEST_F(FontHolderTest, AnEmbeddedFontIsInstalledDrawnAndRemovedWithItsFiles) {
     // Another program's copy of a font file of the same name is not touched.
     std::ofstream(Temp + "ZynTstSerif.ttf") << "another program's file";
 
+    // Every top-level window hears of the change, when the font comes and when it goes.
+    int FontChanges = 0;
+    HWND Listener = AllocateHWnd([&](TMessage& M) { FontChanges += M.Msg == WM_FONTCHANGE; });
+
     String InstalledName;
     int ItemEvents = 0;
     std::unique_ptr<TZYNFontHolder> H(new TZYNFontHolder(nullptr));
@@ -78,6 +83,7 @@ TEST_F(FontHolderTest, AnEmbeddedFontIsInstalledDrawnAndRemovedWithItsFiles) {
     ASSERT_TRUE(F->GetInstalled());
     EXPECT_EQ(InstalledName, "ZynTst Serif");
     EXPECT_EQ(ItemEvents, 1);
+    EXPECT_EQ(FontChanges, 1);
     EXPECT_TRUE(F->Empty());  // the data went into the installed file
     EXPECT_GE(H->GetTTFFonts()->IndexOf("ZynTst Serif"), 0);
     const String Installed = F->GetInstalledFontFile();
@@ -90,6 +96,8 @@ TEST_F(FontHolderTest, AnEmbeddedFontIsInstalledDrawnAndRemovedWithItsFiles) {
     EXPECT_EQ(Drawn, TextPixels("DejaVu Serif", "Hamburgefonts"));
 
     H.reset();
+    EXPECT_EQ(FontChanges, 2);
+    DeallocateHWnd(Listener);
     EXPECT_FALSE(FileExists(Installed));
     EXPECT_FALSE(DirectoryExists(ExtractFileDir(Installed)));
     EXPECT_EQ(TextPixels("ZynTst Serif", "Hamburgefonts"), Fallback);

@@ -87,7 +87,7 @@ TSceneRegistration FontScene{
         R.Check(SaveLines({{"ZynTst Serif", 24, "ZynTst Serif: " + Sample},
                            {"Unknown Face", 24, "Fallback face: " + Sample},
                            {"DejaVu Sans Mono", 24, "DejaVu Sans Mono: " + Sample}},
-                          760, Picture(R, OutDir, "embedded-font.png")),
+                          820, Picture(R, OutDir, "embedded-font.png")),
                 "the text written as a picture");
         Loaded.reset();
         R.Check(!FileExists(Installed) && !DirectoryExists(ExtractFileDir(Installed)),
@@ -143,7 +143,9 @@ TSceneRegistration WaveScene{
         std::this_thread::sleep_for(std::chrono::milliseconds(450));
         H->StopSounds();
         const auto Played = ZynPlayedSounds();
-        std::vector<TLine> Lines = {{"DejaVu Sans Mono", 14, "source        flags  format            frames  end"}};
+        std::vector<TLine> Lines = {
+            {"DejaVu Sans Mono", 14,
+             Format("%-13s %5s  %-16s  %6s  %s", {"source", "flags", "format", "frames", "end"})}};
         for (const TZynPlayedSound& S : Played) {
             const String Line = Format("%-13s %5d  %5d Hz %d ch %2d  %6d  %s",
                                        {ExtractFileName(S.Source), static_cast<Integer>(S.Flags),
