@@ -22,7 +22,7 @@ ZYN_PROPERTIES(TZYNTextReplace, TZYNSystemComponent) {
     using C = TZYNTextReplace;
     P.Add("FileFrom", &C::GetFileFrom, &C::SetFileFrom);
     P.Add("FileTo", &C::GetFileTo, &C::SetFileTo);
-    P.Add("BeforeWrite", &C::GetBeforeWrite, &C::SetBeforeWrite);
+    P.Add("BeforeWrite", &C::GetBeforeWrite, &C::SetBeforeWrite).Type("TZYNBeforeWrite");
     P.Add("UseNoOfLines", &C::GetUseNoOfLines, &C::SetUseNoOfLines).Default(false);
     P.Add("NoOfLinesOnly", &C::GetNoOfLinesOnly, &C::SetNoOfLinesOnly).Default(0);
     P.Add("AfterExecute", &C::GetAfterExecute, &C::SetAfterExecute);

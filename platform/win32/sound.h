@@ -7,7 +7,9 @@
 // duration, an asynchronous one replaces the sound that plays, a looped one repeats until it is
 // stopped or replaced. What the device plays goes to its output: by default a WAV file per
 // sound in the sink folder ($ZYN_SOUND_SINK, else <session>/sound), holding exactly the frames
-// played (so a looped sound stopped early holds its repeats so far).
+// played (so a looped sound stopped early holds its repeats so far). A process started with
+// ZYN_SOUND_DEVICE=alsa (or alsa:<device name>) plays on the system's sound card instead, and
+// falls back to the WAV sink when the card cannot be had.
 #pragma once
 
 #include <vector>
@@ -81,6 +83,7 @@ struct TZynPlayedSound {
     DWORD FramesPlayed = 0;   // frames sent to the output so far, repeats included
     bool Playing = false;
     bool Stopped = false;     // ended by a stop or by the next sound, not by its end
+    String Output;            // "wav", or "alsa:<device>" for the sound card
     String SinkFile;          // the WAV file of the output, when the output is the WAV sink
 };
 std::vector<TZynPlayedSound> ZynPlayedSounds();

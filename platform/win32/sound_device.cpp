@@ -14,13 +14,15 @@
 #include "platform/rtl/files.h"
 #include "platform/win32/session.h"
 #include "platform/win32/sound.h"
+#include "platform/win32/sound_internal.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using SoundDetail::TSoundOutput;
 
 // The WAV sink: a WAV file whose header sizes are set when the sound ends.
-class TWavSink {
+class TWavSink : public TSoundOutput {
 public:
     TWavSink(const String& Name, const TZynWave& Format) : FName(Name) {
         FFile = std::fopen(Name.c_str(), "wb");
@@ -29,7 +31,7 @@ public:
         const String Bytes = ZynWaveFile(Header);
         if (FFile) std::fwrite(Bytes.data(), 1, Bytes.size(), FFile);
     }
-    ~TWavSink() {
+    ~TWavSink() override {
         if (!FFile) return;
         // RIFF size, then the data chunk's size.
         const DWORD Sizes[2] = {36 + FBytes, FBytes};
@@ -42,10 +44,11 @@ public:
         }
         std::fclose(FFile);
     }
-    void Write(const Byte* Data, size_t Count) {
+    void Write(const Byte* Data, size_t Count) override {
         if (FFile && std::fwrite(Data, 1, Count, FFile) == Count) FBytes += static_cast<DWORD>(Count);
     }
-    const String& Name() const { return FName; }
+    String Name() const override { return "wav"; }
+    const String& FileName() const { return FName; }
 
 private:
     String FName;
@@ -132,7 +135,15 @@ private:
         if (Old && Old->Thread.joinable()) Old->Thread.join();
     }
 
-    std::unique_ptr<TWavSink> OpenSink(const TZynWave& Wave, size_t Record) {
+    // The sound card when the process is configured for one and it takes the sound, else the
+    // WAV sink.
+    std::unique_ptr<TSoundOutput> OpenOutput(const TZynWave& Wave, size_t Record) {
+        const char* Device = std::getenv("ZYN_SOUND_DEVICE");
+        const String Chosen = Device ? Device : "";
+        if (Chosen == "alsa" || Chosen.rfind("alsa:", 0) == 0) {
+            const String Name = Chosen.size() > 5 ? Chosen.substr(5) : String("default");
+            if (auto Card = SoundDetail::OpenAlsaOutput(Name, Wave)) return Card;
+        }
         const String Folder = ZynSoundSinkFolder();
         ForceDirectories(Folder);
         char Name[64];
@@ -147,10 +158,11 @@ private:
         const size_t Align = W.BlockAlign();
         const size_t PassFrames = Align ? W.Data.size() / Align : 0;
         const size_t Slice = std::max<size_t>(1, W.SamplesPerSec / 50);
-        auto Sink = OpenSink(W, P.Record);
+        auto Sink = OpenOutput(W, P.Record);
         {
             std::lock_guard<std::mutex> G(FLock);
-            FRecords[P.Record].SinkFile = Sink->Name();
+            FRecords[P.Record].Output = Sink->Name();
+            if (auto* Wav = dynamic_cast<TWavSink*>(Sink.get())) FRecords[P.Record].SinkFile = Wav->FileName();
         }
         const auto Start = Clock::now();
         size_t Played = 0;
@@ -170,6 +182,7 @@ private:
                 break;
             }
         }
+        if (Stopped) Sink->Discard();
         Sink.reset();
         {
             std::lock_guard<std::mutex> G(FLock);

@@ -93,6 +93,7 @@ TEST(SoundDevice, ASynchronousSoundLastsItsDurationAndReachesTheSink) {
     EXPECT_EQ(Played[0].Flags, SND_NODEFAULT);
     EXPECT_EQ(Played[0].FramesPlayed, 1600u);
     EXPECT_FALSE(Played[0].Stopped);
+    EXPECT_EQ(Played[0].Output, "wav");
     EXPECT_EQ(SinkWave(Played[0]).Data, W.Data);
 
     // A missing or broken sound: the default sound unless the caller said no.
@@ -156,6 +157,16 @@ TEST(SoundDevice, ALoopedSoundRepeatsFromItsOwnCopyUntilStopped) {
     ASSERT_TRUE(sndPlaySound(Image.data(), SND_LOOP | SND_MEMORY));
     EXPECT_FALSE(ZynSoundPlaying());
     EXPECT_EQ(ZynPlayedSounds().at(0).FramesPlayed, 400u);
+}
+
+TEST(SoundDevice, ASoundCardThatCannotBeHadLeavesTheSoundInTheWavSink) {
+    setenv("ZYN_SOUND_DEVICE", "alsa:zyn-no-such-device", 1);
+    const std::string Image = ZynWaveFile(PatternWave(8000, 1, 20));
+    EXPECT_TRUE(sndPlaySound(Image.data(), SND_MEMORY));
+    const auto Played = ZynPlayedSounds();
+    ASSERT_EQ(Played.size(), 1u);
+    EXPECT_EQ(Played[0].Output, "wav");
+    EXPECT_EQ(SinkWave(Played[0]).Data.size(), 320u);
 }
 
 // --- sox reads and writes the same files ---------------------------------------------------------
