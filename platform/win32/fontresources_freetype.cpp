@@ -135,13 +135,24 @@ std::vector<TZynFontFile> ZynAddedFontFiles() {
 }
 
 String GdiDetail::AddedFontFile(const LOGFONT& Log) {
+    const auto Added = ZynAddedFontFiles();
+    auto Named = [&](const TZynFontFile& F) {
+        return SameText(F.Family, Log.lfFaceName) || SameText(F.FullName, Log.lfFaceName);
+    };
+    if (std::none_of(Added.begin(), Added.end(), Named)) return String();
+    // An added face shares its family with the system's faces of that name (a bold face added
+    // to a family the system has must not stand in for the regular one): the best fit of all.
+    std::vector<TZynFontFile> Candidates = ZynSystemFontFiles();
+    Candidates.insert(Candidates.end(), Added.begin(), Added.end());
     const bool Bold = Log.lfWeight >= FW_SEMIBOLD;
     const bool Italic = Log.lfItalic != 0;
     String Best;
     int BestScore = -1;
-    for (const TZynFontFile& F : ZynAddedFontFiles()) {
-        if (!SameText(F.Family, Log.lfFaceName) && !SameText(F.FullName, Log.lfFaceName)) continue;
-        const int Score = (F.Bold == Bold) * 2 + (F.Italic == Italic);
+    for (const TZynFontFile& F : Candidates) {
+        if (!Named(F)) continue;
+        // A face asked for by its own full name ("DejaVu Sans Condensed") comes first.
+        const bool Exact = !IsRegularFace(F) && SameText(F.FullName, Log.lfFaceName);
+        const int Score = Exact * 8 + (F.Bold == Bold) * 4 + (F.Italic == Italic) * 2 + IsRegularFace(F);
         if (Score > BestScore) {
             BestScore = Score;
             Best = F.File;

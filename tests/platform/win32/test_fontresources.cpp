@@ -71,6 +71,14 @@ TEST(FontResources, AnAddedFontDrawsUntilItsLastRemoval) {
     EXPECT_FALSE(Has(Families(), "ZynTst Serif"));
     EXPECT_FALSE(RemoveFontResource(Fot.c_str()));
     EXPECT_EQ(TextPixels("ZynTst Serif", "Hamburgefonts"), Fallback);
+
+    // A bold face added to a family the system has does not stand in for its regular face.
+    const String Bold = Home() + "bold-copy.ttf";
+    std::ofstream(Bold, std::ios::binary) << FileText("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    const auto Regular = TextPixels("DejaVu Sans", "Hamburgefonts");
+    ASSERT_EQ(AddFontResource(Bold.c_str()), 1);
+    EXPECT_EQ(TextPixels("DejaVu Sans", "Hamburgefonts"), Regular);
+    EXPECT_TRUE(RemoveFontResource(Bold.c_str()));
 }
 
 }  // namespace
