@@ -34,8 +34,7 @@ bool TZYNTextReplace::Execute() {
     AssignFile(Source, FFileFrom);
     Reset(Source);
     // Creating the target would empty the source when both are one file: the copy goes to a
-    // new file beside it instead.
-    // The file itself is replaced, not a link that leads to it.
+    // new file beside the file itself (not beside a link to it), which replaces it at the end.
     TTempTarget Temp;
     String Replaced;
     if (ZynSameFile(FFileFrom, FFileTo)) {
@@ -45,7 +44,7 @@ bool TZYNTextReplace::Execute() {
     }
     AssignFile(Target, Temp.Name.empty() ? FFileTo : Temp.Name);
     Rewrite(Target);
-    const bool Processed = Copy(Source, Target);
+    const bool Processed = CopyLines(Source, Target);
     CloseFile(Source);
     CloseFile(Target);
     if (!Temp.Name.empty()) {
@@ -56,7 +55,7 @@ bool TZYNTextReplace::Execute() {
     return Processed;
 }
 
-bool TZYNTextReplace::Copy(TextFile& Source, TextFile& Target) {
+bool TZYNTextReplace::CopyLines(TextFile& Source, TextFile& Target) {
     // The run's state lives here, so that runs of different components never meet, and is
     // forgotten when the run ends however it ends.
     struct TScope {

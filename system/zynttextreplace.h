@@ -39,7 +39,7 @@ public:
     void AddNewString(const String& Text);
 
 private:
-    bool Copy(TextFile& Source, TextFile& Target);
+    bool CopyLines(TextFile& Source, TextFile& Target);
 
     String FFileFrom;
     String FFileTo;
