@@ -122,6 +122,25 @@ TEST_F(FontHolderTest, AFontTheSystemHasIsNotInstalledAgain) {
     EXPECT_TRUE(fs::is_empty(Temp.c_str()));
 }
 
+TEST_F(FontHolderTest, AFontThatCannotBeInstalledLeavesNoFileBehind) {
+    const String Broken = Home() + "fonts/Broken.ttf";
+    std::ofstream(Broken) << "not a font at all";
+    Fonts().WriteString(FontsKey, "Broken Face (TrueType)", Broken);
+    const String Text = Design("Broken Face", true);
+    std::unique_ptr<TComponent> Loaded(TextToComponent(Text));
+    auto* H = dynamic_cast<TZYNFontHolder*>(Loaded.get());
+    int Events = 0;
+    H->SetOnFontInstalled([&](TObject*, const String&) { ++Events; });
+    H->SetOnFontExists([&](TObject*, const String&) { ++Events; });
+    TZYNStoredFont* F = H->GetFonts()->GetZYNStoredFont(0);
+    EXPECT_FALSE(F->GetInstalled());  // Loaded tried already
+    F->InstallFont();
+    EXPECT_FALSE(F->GetInstalled());
+    EXPECT_EQ(Events, 0);
+    EXPECT_TRUE(fs::is_empty(Temp.c_str()));
+    EXPECT_FALSE(F->Empty());  // kept for another try
+}
+
 TEST_F(FontHolderTest, AMistypedNameKeepsTheEmbeddedFont) {
     TZYNFontHolder Designer(nullptr);
     Designer.SetDesigning(true);
