@@ -9,9 +9,14 @@
 #include "system/zyntcontrolmanager.h"
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntdisplaymanager.h"
+#include "system/zyntfilecollector.h"
+#include "system/zyntfileholder.h"
+#include "system/zyntfontholder.h"
 #include "system/zyntformbackground.h"
 #include "system/zyntformexplode.h"
 #include "system/zyntformmanager.h"
+#include "system/zyntlistholder.h"
+#include "system/zyntlogfile.h"
 #include "system/zynthotkeyholder.h"
 #include "system/zynthotspotmanager.h"
 #include "system/zyntmousecontroller.h"
@@ -21,7 +26,9 @@
 #include "system/zyntmultithread.h"
 #include "system/zyntscheduler.h"
 #include "system/zyntstoredata.h"
+#include "system/zynttextreplace.h"
 #include "system/zynttimetrigger.h"
+#include "system/zyntwaveholder.h"
 
 namespace {
 
@@ -42,7 +49,11 @@ const bool Registered = (RegisterClasses<
     TZYNSysControlStore, TZYNFormManager, TZYNCButtons, TZYNCButton, TZYNFormConstraints,
     TZYNFormStore,
     TZYNAppManager, TZYNInstance, TZYNTrayIcon, TZYNAutoStart, TZYNAssociations,
-    TZYNAppStarter, TZYNStartItems, TZYNStartableItem>(), true);
+    TZYNAppStarter, TZYNStartItems, TZYNStartableItem,
+    TZYNListHolder, TZYNStringLists, TZYNStrings, TZYNLogFile, TZYNTextReplace,
+    TZYNFileCollector, TZYNFileHolder, TZYNStoredFiles, TZYNStoredFile,
+    TZYNFontHolder, TZYNStoredFonts, TZYNStoredFont,
+    TZYNWaveHolder, TZYNInternalWaves, TZYNInternalWave, TZYNExternalWaves, TZYNExternalWave>(), true);
 
 }  // namespace
 

@@ -81,3 +81,21 @@ inline constexpr const char* sZYNVerbFind = "find";
 inline constexpr const char* sZYNVerbTest = "Test";
 inline constexpr const char* sZYNVerbPlay = "Play";
 inline constexpr const char* sZYNProgramNotConfigured = "Program not configured";
+
+// File, font and wave holders; list holder, log file and text replace.
+inline constexpr const char* sZYNNoFileStored = "No File Stored";
+inline constexpr const char* sZYNNoFontStored = "No Font stored";
+inline constexpr const char* sZYNFontsAtRuntime = "Can not modify stored Fonts at runtime";
+inline constexpr const char* sZYNNoFontRegistryEntry = "Could not find registry entry for FontName ";
+inline constexpr const char* sZYNFontsKey9x = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+inline constexpr const char* sZYNFontsKeyNT = "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+inline constexpr const char* sZYNTrueTypeSuffix = " (TrueType)";
+inline constexpr const char* sZYNShellFoldersKey =
+    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+inline constexpr const char* sZYNFontsValue = "Fonts";
+inline constexpr const char* sZYNNoWaveStored = "No Wave Stored";
+inline constexpr const char* sZYNNoWaveSpecified = "No Wave specified";
+inline constexpr const char* sZYNDefaultListName = "StringList";
+inline constexpr const char* sZYNDefaultLogHeader = "Generic Log File for my Application";
+inline constexpr const char* sZYNDefaultLogSpecial = "Logged by User";
+inline constexpr const char* sZYNFilenameNotSupplied = "Filename not supplied";

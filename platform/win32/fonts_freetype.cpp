@@ -135,7 +135,9 @@ std::shared_ptr<TFont> DefaultFont() {
 
 void ResolveFace(TFont& Font) {
     if (Font.Face) return;
-    const String File = FileOf(Font.Log);
+    // A font a program added answers to its face name before the system's substitutes do.
+    String File = AddedFontFile(Font.Log);
+    if (File.empty()) File = FileOf(Font.Log);
     const bool Mono = Font.Log.lfQuality == NONANTIALIASED_QUALITY;
     std::lock_guard<std::mutex> G(FtLock());
     // Faces are shared by every font of the same file, pixel size and quality.

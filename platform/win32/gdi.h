@@ -387,6 +387,42 @@ BOOL GetTextExtentPoint32(HDC hdc, const char* lpString, int c, SIZE* psizl);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* lptm);
 int GetTextFace(HDC hdc, int c, char* lpName);
 
+// --- installed and added fonts ---------------------------------------------------------------
+//
+// The system's fonts are the TrueType files of the system font folder (the DejaVu faces);
+// a program adds more with AddFontResource, from a font file or from a font resource file that
+// CreateScalableFontResource wrote, and they stay until it removes them or ends. A font
+// created with the face name of an added font draws with that font's glyphs.
+
+inline constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+inline constexpr Byte TMPF_FIXED_PITCH = 0x01;  // set for a variable-pitch font, as on the platform
+inline constexpr Byte TMPF_VECTOR = 0x02;
+inline constexpr Byte TMPF_TRUETYPE = 0x04;
+inline constexpr int LF_FULLFACESIZE = 64;
+
+struct ENUMLOGFONT {
+    LOGFONT elfLogFont;
+    char elfFullName[LF_FULLFACESIZE];
+    char elfStyle[LF_FACESIZE];
+};
+// Returns non-zero to go on.
+using FONTENUMPROC = int (*)(const ENUMLOGFONT* lpelf, const TEXTMETRIC* lpntm, DWORD FontType,
+                             LPARAM lParam);
+// Without a family: one call per family (its regular face); with one: one call per face of
+// it. Returns the last value the procedure returned, 0 when it was never called.
+int EnumFontFamilies(HDC hdc, const char* lpszFamily, FONTENUMPROC lpProc, LPARAM lParam);
+
+// Writes the font resource file lpszFontRes for the TrueType file lpszFontFile (in folder
+// lpszCurrentPath when that is given). FALSE when the resource file exists already or the font
+// file is not a TrueType font.
+BOOL CreateScalableFontResource(DWORD fdwHidden, const char* lpszFontRes, const char* lpszFontFile,
+                                const char* lpszCurrentPath);
+// Adds the fonts of a font file or font resource file; returns how many, 0 on failure. Adding
+// the same file again counts once more.
+int AddFontResource(const char* lpszFilename);
+// Takes one count of an added file back; the fonts go when the last one does.
+BOOL RemoveFontResource(const char* lpszFilename);
+
 inline constexpr UINT DT_TOP = 0x0000;
 inline constexpr UINT DT_LEFT = 0x0000;
 inline constexpr UINT DT_CENTER = 0x0001;

@@ -212,5 +212,8 @@ std::vector<RECT> IntersectAll(const std::vector<RECT>& List, const RECT& With);
 // Fonts (fonts_freetype.cpp).
 std::shared_ptr<TFont> DefaultFont();
 void ResolveFace(TFont& Font);
+// The file of the added face that best fits Log's face name, weight and slant; "" when no
+// added font has that face name (fontresources_freetype.cpp).
+String AddedFontFile(const LOGFONT& Log);
 
 }  // namespace GdiDetail

@@ -15,9 +15,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "platform/rtl/format.h"
+#include "platform/win32/fontfiles.h"
 #include "platform/win32/profilefolder.h"
+#include "platform/win32/registry.h"
 
 namespace zynreg {
 
@@ -61,6 +65,35 @@ bool FileExists(const String& File) {
 pid_t Owner = 0;
 
 void CloseAtExit();
+
+// A new registry lists the system's fonts in its Fonts keys (both the NT and the older
+// family's), as an installed system's registry does: "DejaVu Sans Bold (TrueType)" = the file.
+void SeedFontsKeys(TStore& S) {
+    const char* const Paths[][4] = {{"Software", "Microsoft", "Windows NT", "CurrentVersion"},
+                                    {"Software", "Microsoft", "Windows", "CurrentVersion"}};
+    for (const auto& Path : Paths) {
+        int64_t Id = 3;  // HKEY_LOCAL_MACHINE
+        std::vector<String> Parts(std::begin(Path), std::end(Path));
+        Parts.push_back("Fonts");
+        for (const String& Part : Parts) {
+            TStatement Find(S, "SELECT id FROM keys WHERE parent = ? AND name = ?");
+            if (Find.Bind(1, Id).Bind(2, Part).Step()) {
+                Id = Find.Int(0);
+                continue;
+            }
+            TStatement Ins(S, "INSERT INTO keys(parent, name, written) VALUES(?, ?, 0)");
+            Ins.Bind(1, Id).Bind(2, Part).Run();
+            Id = sqlite3_last_insert_rowid(S.Db());
+        }
+        for (const TZynFontFile& F : ZynSystemFontFiles()) {
+            const String Data = F.File + '\0';
+            TStatement Ins(S, "INSERT OR REPLACE INTO vals(key, name, type, data) VALUES(?, ?, ?, ?)");
+            Ins.Bind(1, Id).Bind(2, F.FullName + " (TrueType)").Bind(3, static_cast<int64_t>(REG_SZ));
+            Ins.BindBlob(4, reinterpret_cast<const Byte*>(Data.data()), static_cast<DWORD>(Data.size()));
+            Ins.Run();
+        }
+    }
+}
 
 }  // namespace
 
@@ -179,6 +212,7 @@ void TStore::CreateSchema() {
         if (Version == 0) {
             Exec(Schema);
             Exec(RootRows);
+            SeedFontsKeys(*this);
             Exec("PRAGMA user_version=1");
         } else if (Version != SchemaVersion) {
             throw TStoreFailure{
