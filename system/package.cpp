@@ -22,6 +22,12 @@
 #include "system/zyntscheduler.h"
 #include "system/zyntstoredata.h"
 #include "system/zynttimetrigger.h"
+#include "system/zyntdrivedetails.h"
+#include "system/zyntfiledetails.h"
+#include "system/zyntresourcedetails.h"
+#include "system/zyntsystemdetails.h"
+#include "system/zyntsystemmanager.h"
+#include "system/zyntversiondetails.h"
 
 namespace {
 
@@ -43,6 +49,11 @@ const bool Registered = (RegisterClasses<
     TZYNFormStore,
     TZYNAppManager, TZYNInstance, TZYNTrayIcon, TZYNAutoStart, TZYNAssociations,
     TZYNAppStarter, TZYNStartItems, TZYNStartableItem>(), true);
+
+const bool SystemServicesRegistered = (RegisterClasses<
+    TZYNSystemManager, TZYNSystemOptions, TZYNSysKeys, TZYNScreenSave, TZYNShutdown,
+    TZYNWinWallPaper, TZYNSystemDetails, TZYNDriveDetails, TZYNFileDetails, TZYNVersionDetails,
+    TZYNResourceDetails>(), true);
 
 }  // namespace
 
