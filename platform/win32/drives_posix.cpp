@@ -224,10 +224,10 @@ DWORD GetLogicalDriveStrings(DWORD nBufferLength, char* lpBuffer) {
 }
 
 UINT GetDriveType(const char* lpRootPathName) {
-    const String Root = RootText(lpRootPathName);
     const auto Drives = ZynDrives();
-    if (const TZynDrive* D = FindDrive(Drives, Root)) return D->Type;
-    return DRIVE_NO_ROOT_DIR;
+    const TZynDrive* D = lpRootPathName ? FindDrive(Drives, RootText(lpRootPathName))
+                                        : DriveOf(Drives, GetCurrentDir());
+    return D ? D->Type : DRIVE_NO_ROOT_DIR;
 }
 
 BOOL GetVolumeInformation(const char* lpRootPathName, char* lpVolumeNameBuffer,

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -154,5 +155,6 @@ TDateTime ZynFileTimeToDateTime(const FILETIME& Time) {
 }
 
 FILETIME ZynDateTimeToFileTime(TDateTime Time) {
-    return Pack(static_cast<int64_t>((Time + DaysFrom1601) * 864000000000.0 + 0.5));
+    // To the millisecond, the precision of a TDateTime.
+    return Pack(std::llround((Time + DaysFrom1601) * 86400000.0) * 10000);
 }
