@@ -89,7 +89,8 @@ inline constexpr const char* sZYNDesktopKey = "\\Control Panel\\desktop";
 inline constexpr const char* sZYNShell32 = "Shell32";
 inline constexpr const char* sZYNEmptyRecycleBin = "SHEmptyRecycleBinA";
 inline constexpr const char* sZYNWallpaperRefused = "The wallpaper \"%s\" could not be set: %s";
-inline constexpr const char* sZYNWallpaperTooLong = "the file name is longer than the system accepts";
+inline constexpr const char* sZYNWallpaperTooLong =
+    "The wallpaper could not be set: its file name is longer than the system accepts.";
 
 // Detail components.
 inline constexpr const char* sZYNNoVersionInfo = "No Version Information available";

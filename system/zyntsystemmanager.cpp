@@ -4,6 +4,7 @@
 
 #include "platform/classes/published.h"
 #include "platform/classes/registry.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/dialogs.h"
@@ -73,7 +74,7 @@ namespace {
 
 constexpr Byte VkCaps = 20, VkNum = 144, VkScroll = 145;
 // How long a window of another program may take to answer before it is passed over.
-constexpr UINT AnswerTimeoutMs = 2000;
+constexpr UINT AnswerTimeoutMs = 1000;
 
 bool NTFamily() {
     OSVERSIONINFO Version{};
@@ -139,13 +140,17 @@ BOOL MinimizeOne(HWND Window, LPARAM Spared) {
     const HWND App = Application->GetHandle();
     const String Title = WindowTitle(Window);
     if (IsApplicationForm(Window) || Title.empty() || Title == WindowTitle(App) ||
-        !IsWindowVisible(Window) || Window == reinterpret_cast<HWND>(Spared) ||
-        GetLastActivePopup(Window) != Window || !IsWindow(Window) || IsChild(App, Window))
+        !IsWindowVisible(Window) || Window == reinterpret_cast<HWND>(Spared) || !IsWindow(Window) ||
+        IsChild(App, Window))
         return TRUE;
+    // A hung program must not hold this one up: a window that does not answer in time is
+    // passed over before anything is asked of its thread, and the minimising is sent with a
+    // time-out too.
+    DWORD_PTR Answer = 0;
+    if (!SendMessageTimeout(Window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, AnswerTimeoutMs, &Answer)) return TRUE;
+    if (GetLastActivePopup(Window) != Window) return TRUE;
     constexpr UINT Keep = SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
     SetWindowPos(Window, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | Keep);
-    // A hung program must not hold this one up: its window is passed over after a while.
-    DWORD_PTR Answer = 0;
     SendMessageTimeout(Window, WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_ABORTIFHUNG, AnswerTimeoutMs, &Answer);
     SetWindowPos(Window, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | Keep);
     return TRUE;
@@ -230,18 +235,20 @@ bool ZYNSetWallPaper(const String& FileName, bool Tile) {
     // rather than cut to a name that may be another file.
     constexpr size_t MaxPath = 260;
     if (FileName.size() >= MaxPath) {
-        const String Text = Format(sZYNWallpaperRefused, {FileName, String(sZYNWallpaperTooLong)});
-        MessageBox(Application->GetHandle(), Text.c_str(), Application->GetTitle().c_str(), MB_OK | MB_ICONWARNING);
+        MessageBox(Application->GetHandle(), sZYNWallpaperTooLong, Application->GetTitle().c_str(),
+                   MB_OK | MB_ICONWARNING);
         return false;
     }
+    // The key is made when missing (a new user has none yet): the tiling must be recorded
+    // before the system reads it.
     TRegistry Reg;
-    const bool Opened = Reg.OpenKey(sZYNDesktopKey, false);
+    const bool Opened = Reg.OpenKey(sZYNDesktopKey, true);
     const String OldTile = Opened && Reg.ValueExists("TileWallPaper") ? Reg.ReadString("TileWallPaper") : String();
     if (Opened) Reg.WriteString("TileWallPaper", Tile ? "1" : "0");
     char Buffer[MaxPath] = {};
     std::copy(FileName.begin(), FileName.end(), Buffer);
     if (!SystemParametersInfo(SPI_SETDESKWALLPAPER, 1, Buffer, SPIF_UPDATEINIFILE)) {
-        const String Text = Format(sZYNWallpaperRefused, {FileName, SysErrorMessage(GetLastError())});
+        const String Text = Format(sZYNWallpaperRefused, {ExtractFileName(FileName), SysErrorMessage(GetLastError())});
         // The refused picture leaves the stored settings as they were.
         if (Opened) {
             if (OldTile.empty()) Reg.DeleteValue("TileWallPaper");

@@ -73,9 +73,7 @@ TEST_F(SystemManagerTest, LockKeysFollowTheToggleNotTheHeldKey) {
     // Caps Lock switched on, then pressed again and held: it is down but switched off.
     Keys.SetCapsLock(true);
     keybd_event(VK_CAPITAL, 0x3A, 0, 0);
-    Byte State[256];
-    GetKeyboardState(State);
-    EXPECT_EQ(State[VK_CAPITAL], 0x80);
+    EXPECT_TRUE(GetAsyncKeyState(VK_CAPITAL) & 0x8000);
     EXPECT_FALSE(Keys.GetCapsLock());
     keybd_event(VK_CAPITAL, 0x3A, KEYEVENTF_KEYUP, 0);
     EXPECT_FALSE(Keys.GetCapsLock());
@@ -155,7 +153,7 @@ TEST_F(SystemManagerTest, SettingsAreLiveViewsOfTheSystem) {
 
 TEST_F(SystemManagerTest, TaskbarAndDesktopWindowsAreHiddenAndShown) {
     WNDCLASS Class{};
-    Class.lpfnWndProc = DefWindowProc;
+    Class.lpfnWndProc = WndProcOf(DefWindowProc);
     Class.lpszClassName = "Shell_TrayWnd";
     RegisterClass(&Class);
     HWND Tray = CreateWindowEx(0, "Shell_TrayWnd", "", WS_POPUP | WS_VISIBLE, 0, 738, 1024, 30, nullptr,
@@ -203,6 +201,7 @@ TEST_F(SystemManagerTest, ShutdownAsksAndEndsTheSession) {
     EXPECT_EQ(Calls, 1);
     EXPECT_EQ(Errors, 0);
     EXPECT_TRUE(ZynSessionEnds().empty());
+    Application->ProcessMessages();
     EXPECT_FALSE(Application->GetTerminated());
 
     M.GetShutdown()->SetConfirm(false);
@@ -210,6 +209,7 @@ TEST_F(SystemManagerTest, ShutdownAsksAndEndsTheSession) {
     EXPECT_EQ(M.CallShutdown(), 0);
     ASSERT_EQ(ZynSessionEnds().size(), 1u);
     EXPECT_EQ(ZynSessionEnds()[0].Flags, static_cast<UINT>(EWX_LOGOFF));
+    Application->ProcessMessages();
     EXPECT_TRUE(Application->GetTerminated());
     EXPECT_EQ(Errors, 0);
 }
