@@ -166,3 +166,22 @@ TEST(Version, DamagedImagesGiveNoRecordAndNeverReadPastTheirEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Version, TheTextOfOurOwnFilesMakesTheFixedRecord) {
+    const auto App = ZynVersionRecordFromText("FileVersion=1.2.3.4\nFileType=app\nProductVersion=5.6\n= no key\n");
+    ASSERT_TRUE(App);
+    const VS_FIXEDFILEINFO F = FixedOf(*App);
+    EXPECT_EQ(F.dwFileVersionMS, 0x00010002u);
+    EXPECT_EQ(F.dwFileVersionLS, 0x00030004u);
+    EXPECT_EQ(F.dwProductVersionMS, 0x00050006u);
+    EXPECT_EQ(F.dwProductVersionLS, 0u);
+    EXPECT_EQ(F.dwFileType, VFT_APP);
+    EXPECT_EQ(Query(*App, "\\StringFileInfo\\040904E4\\FileVersion"), "1.2.3.4");
+    EXPECT_EQ(Query(*App, "\\StringFileInfo\\040904E4\\FileType"), "<none>");
+    EXPECT_FALSE(ZynVersionRecordFromText(""));
+    EXPECT_FALSE(ZynVersionRecordFromText("just words\n"));
+}
+
+}  // namespace
