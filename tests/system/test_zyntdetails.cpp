@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../helpers/pefixture.h"
+#include "platform/classes/formfile.h"
 #include "platform/classes/registry.h"
 #include "platform/rtl/cmdline.h"
 #include "platform/rtl/datetime.h"
@@ -189,6 +190,22 @@ TEST(DriveDetails, ARamDiskAndAPathThatIsNoDrive) {
     EXPECT_EQ(D.GetFreeBytes(), "-1");
     EXPECT_EQ(D.GetUsedBytes(), "0");
     EXPECT_EQ(D.GetSerialNumber(), "");
+}
+
+TEST(DriveDetails, TheDriveIsStoredAndGatheredWhenTheFormLoads) {
+    if (::GetDriveType("/dev/shm/") != DRIVE_RAMDISK) GTEST_SKIP() << "/dev/shm is no RAM disk here";
+    TZYNDriveDetails D(nullptr);
+    D.SetName("DriveDetails1");
+    D.SetDrive("/dev/shm/");
+    const String Text = ComponentToText(&D);
+    EXPECT_NE(Text.find("Drive = '/dev/shm/'"), String::npos) << Text;
+    for (const char* Fact : {"SerialNumber", "TotalBytes", "DriveType", "VolumeLabel"})
+        EXPECT_EQ(Text.find(Fact), String::npos) << Fact;
+    std::unique_ptr<TComponent> Read(TextToComponent(Text));
+    auto* Copy = dynamic_cast<TZYNDriveDetails*>(Read.get());
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_EQ(Copy->GetDriveType(), dRamDisk);
+    EXPECT_EQ(Copy->GetSystemName(), "tmpfs");
 }
 
 // A program file with a version record built from the given parts.

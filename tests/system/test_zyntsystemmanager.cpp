@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../helpers/childprocess.h"
+#include "platform/classes/formfile.h"
 #include "platform/classes/registry.h"
 #include "platform/vcl/application.h"
 #include "platform/win32/libraries.h"
@@ -96,13 +97,38 @@ TEST_F(SystemManagerTest, LockKeysFollowTheToggleNotTheHeldKey) {
 TEST_F(SystemManagerTest, LockKeysAreOneForTheWholeSession) {
     TZYNSystemManager M(nullptr);
     M.GetSystemKeys()->SetCapsLock(true);
-    // Another process of the session sees it switched on.
-    TChildProcess Child(ZYN_SESSIONCHILD, {"window", "LockProbe", "LockProbe"});
-    std::string Line;
-    ASSERT_TRUE(Child.ReadLine(Line));
-    EXPECT_EQ(Shell("cat " + ZynSessionFolder() + "/lockkeys"), "100");
-    M.GetSystemKeys()->SetCapsLock(false);
-    EXPECT_EQ(Shell("cat " + ZynSessionFolder() + "/lockkeys"), "000");
+    const std::string File = ZynSessionFolder() + "/lockkeys";
+    EXPECT_EQ(Shell("cat " + File), "100");
+    // Another process of the session switches Num Lock on and Caps Lock off.
+    std::ofstream(File) << "010";
+    EXPECT_FALSE(M.GetSystemKeys()->GetCapsLock());
+    EXPECT_TRUE(M.GetSystemKeys()->GetNumLock());
+    // A press here starts from the session's state, not from this process's last one.
+    M.GetSystemKeys()->SetCapsLock(true);
+    EXPECT_EQ(Shell("cat " + File), "110");
+}
+
+TEST_F(SystemManagerTest, OnlyTheSettingsObjectsAreStoredInTheFormFile) {
+    TZYNSystemManager M(nullptr);
+    M.SetName("SystemManager1");
+    M.GetShutdown()->SetConfirm(false);
+    M.GetShutdown()->SetExittype(xPowerOff);
+    M.GetWallPaper()->SetBmpFilename("/pictures/sea.bmp");
+    M.GetWallPaper()->SetTiled(false);
+    const String Text = ComponentToText(&M);
+    EXPECT_NE(Text.find("Shutdown.Confirm = False"), String::npos) << Text;
+    EXPECT_NE(Text.find("Shutdown.Exittype = xPowerOff"), String::npos) << Text;
+    EXPECT_NE(Text.find("WallPaper.BmpFilename = '/pictures/sea.bmp'"), String::npos) << Text;
+    for (const char* Live : {"CapsLock", "Seconds", "pAnimation", "pTaskBar", "pDoMinimizeAll"})
+        EXPECT_EQ(Text.find(Live), String::npos) << Live;
+    std::unique_ptr<TComponent> Read(TextToComponent(Text));
+    auto* Copy = dynamic_cast<TZYNSystemManager*>(Read.get());
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_EQ(Copy->GetShutdown()->GetExittype(), xPowerOff);
+    EXPECT_FALSE(Copy->GetShutdown()->GetConfirm());
+    EXPECT_EQ(Copy->GetShutdown()->GetConfirmation(), "Are you sure you want to reboot your PC now ?");
+    EXPECT_FALSE(Copy->GetWallPaper()->GetTiled());
+    EXPECT_EQ(Copy->GetWallPaper()->GetBmpFilename(), "/pictures/sea.bmp");
 }
 
 TEST_F(SystemManagerTest, SettingsAreLiveViewsOfTheSystem) {
