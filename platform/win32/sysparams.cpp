@@ -12,6 +12,7 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/screen.h"
 #include "platform/win32/session.h"
+#include "platform/win32/syscolors.h"
 #include "platform/win32/user.h"
 #include "platform/win32/user_internal.h"
 #include "platform/win32/wallpaper_internal.h"
@@ -207,6 +208,44 @@ BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinI
         default:
             return Fail(ERROR_INVALID_PARAMETER);
     }
+}
+
+BOOL PaintDesktop(HDC hdc) {
+    RECT Area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    HBRUSH Background = CreateSolidBrush(GetSysColor(COLOR_BACKGROUND));
+    FillRect(hdc, &Area, Background);
+    DeleteObject(Background);
+    TWallpaper Paper;
+    {
+        TState& S = State();
+        std::lock_guard<std::mutex> G(S.Lock);
+        Paper = S.Wallpaper;
+    }
+    if (Paper.Pixels.empty()) return TRUE;
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Info.bmiHeader.biWidth = Paper.Width;
+    Info.bmiHeader.biHeight = -Paper.Height;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    void* Bits = nullptr;
+    HBITMAP Picture = CreateDIBSection(hdc, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    if (!Picture) return FALSE;
+    std::memcpy(Bits, Paper.Pixels.data(), Paper.Pixels.size() * 4);
+    HDC Memory = CreateCompatibleDC(hdc);
+    HGDIOBJ Old = SelectObject(Memory, Picture);
+    if (Paper.Tiled) {
+        for (int Y = 0; Y < Area.bottom; Y += Paper.Height)
+            for (int X = 0; X < Area.right; X += Paper.Width)
+                BitBlt(hdc, X, Y, Paper.Width, Paper.Height, Memory, 0, 0, SRCCOPY);
+    } else {
+        BitBlt(hdc, (Area.right - Paper.Width) / 2, (Area.bottom - Paper.Height) / 2, Paper.Width,
+               Paper.Height, Memory, 0, 0, SRCCOPY);
+    }
+    SelectObject(Memory, Old);
+    DeleteDC(Memory);
+    DeleteObject(Picture);
+    return TRUE;
 }
 
 void ZynResetSystemParameters() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/rtl/types.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/kernel.h"
 
 inline constexpr UINT SPI_GETBEEP = 1;
@@ -47,6 +48,10 @@ struct ANIMATIONINFO {
 // when the file is not a readable BMP (an empty name removes the wallpaper).
 // SPI_GETWINDOWSEXTENSION fails: the extension pack belongs to another family of the system.
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
+
+// Paints the desktop's look (its colour and the wallpaper) into a DC whose origin is the
+// screen's top-left corner, as the desktop window of a shell does.
+BOOL PaintDesktop(HDC hdc);
 
 // Control surface: forgets this process's unsaved settings and the wallpaper it holds, so the
 // next reads come from the registry again.

@@ -262,6 +262,12 @@ TEST(FileDetails, AttributesTimesAndAFileWithoutARecord) {
     D.SetAboutFile(Home());
     EXPECT_TRUE(D.GetAttributes().Contains(aDirectory));
     EXPECT_EQ(D.GetAttribShort()[5], 'D');
+
+    // 5 GB (sparse): the 32-bit size cannot hold it and shows its largest value, not 1 GB.
+    const std::string Big = Home() + "/big.img";
+    ASSERT_EQ(system(("truncate -s 5G " + Big).c_str()), 0);
+    D.SetAboutFile(Big);
+    EXPECT_EQ(D.GetFileSize(), 0xFFFFFFFFu);
 }
 
 TEST(FileDetails, VersionRecordOfAProgram) {

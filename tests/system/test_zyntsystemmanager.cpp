@@ -11,7 +11,9 @@
 #include "platform/classes/formfile.h"
 #include "platform/classes/registry.h"
 #include "platform/vcl/application.h"
+#include "platform/win32/desktopshell.h"
 #include "platform/win32/libraries.h"
+#include "platform/win32/syscolors.h"
 #include "platform/win32/recyclebin.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/screen.h"
@@ -40,6 +42,18 @@ std::string Shell(const std::string& Command) {
 bool Exists(const std::string& Path) {
     struct stat St {};
     return stat(Path.c_str(), &St) == 0;
+}
+
+// The wallpaper: a 2 × 2 picture whose pixels are all different.
+std::string Picture() {
+    const std::string Path = Home() + "/paper.bmp";
+    const unsigned char Bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
+                                 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0, 0, 0, 0, 0, 0,
+                                 // bottom row: blue, white; top row: red, green (BGR, padded to 8)
+                                 255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};
+    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bmp), sizeof Bmp);
+    return Path;
 }
 
 class SystemManagerTest : public TWindowTest {
@@ -178,24 +192,36 @@ TEST_F(SystemManagerTest, SettingsAreLiveViewsOfTheSystem) {
 }
 
 TEST_F(SystemManagerTest, TaskbarAndDesktopWindowsAreHiddenAndShown) {
-    WNDCLASS Class{};
-    Class.lpfnWndProc = WndProcOf(DefWindowProc);
-    Class.lpszClassName = "Shell_TrayWnd";
-    RegisterClass(&Class);
-    HWND Tray = CreateWindowEx(0, "Shell_TrayWnd", "", WS_POPUP | WS_VISIBLE, 0, 738, 1024, 30, nullptr,
-                               nullptr, nullptr, nullptr);
     TZYNSystemManager M(nullptr);
+    EXPECT_FALSE(M.DoHideWindow("Shell_TrayWnd", false));  // no shell yet
+    const TZynDesktopShell Shell = ZynStartDesktopShell();
+    ASSERT_EQ(FindWindow("Shell_TrayWnd", nullptr), Shell.Taskbar);
+    ASSERT_EQ(FindWindow("Progman", "Program Manager"), Shell.Desktop);
+    M.GetWallPaper()->SetBmpFilename(Picture());
+    ASSERT_TRUE(M.SetWallPaper());
+    ZynPumpMessages();
+    // The desktop window paints the wallpaper; the taskbar covers the bottom of the screen.
+    EXPECT_EQ(ZynScreenPixel(5, 10), RGB(0, 255, 0));
+    EXPECT_EQ(ZynScreenPixel(1, 760), GetSysColor(COLOR_BTNFACE));
+
     M.GetProperties()->SetpTaskBar(false);
-    EXPECT_FALSE(IsWindowVisible(Tray));
+    ZynPumpMessages();
+    EXPECT_FALSE(IsWindowVisible(Shell.Taskbar));
     EXPECT_FALSE(M.GetProperties()->GetpTaskBar());
+    EXPECT_EQ(ZynScreenPixel(1, 760), RGB(0, 255, 0));
     M.GetProperties()->SetpTaskBar(true);
-    EXPECT_TRUE(IsWindowVisible(Tray));
-    // No such window: false, and the flag is kept anyway.
-    EXPECT_FALSE(M.DoHideWindow("Progman", false));
+    ZynPumpMessages();
+    EXPECT_TRUE(IsWindowVisible(Shell.Taskbar));
+    EXPECT_EQ(ZynScreenPixel(1, 760), GetSysColor(COLOR_BTNFACE));
+
     M.GetProperties()->SetpIcons(false);
-    EXPECT_FALSE(M.GetProperties()->GetpIcons());
-    DestroyWindow(Tray);
-    UnregisterClass("Shell_TrayWnd", nullptr);
+    EXPECT_FALSE(IsWindowVisible(Shell.Desktop));
+    M.GetProperties()->SetpIcons(true);
+    EXPECT_TRUE(IsWindowVisible(Shell.Desktop));
+    // No such window: false, and the flag is kept anyway.
+    M.GetProperties()->SetpOfficeBar(false);
+    EXPECT_FALSE(M.GetProperties()->GetpOfficeBar());
+    ZynStopDesktopShell();
 }
 
 TEST_F(SystemManagerTest, MinimizingOthersPassesOverAHungProgram) {
@@ -238,18 +264,6 @@ TEST_F(SystemManagerTest, ShutdownAsksAndEndsTheSession) {
     Application->ProcessMessages();
     EXPECT_TRUE(Application->GetTerminated());
     EXPECT_EQ(Errors, 0);
-}
-
-// The wallpaper: a 2 × 2 picture whose pixels are all different.
-std::string Picture() {
-    const std::string Path = Home() + "/paper.bmp";
-    const unsigned char Bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
-                                 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0, 0, 0, 0, 0, 0,
-                                 // bottom row: blue, white; top row: red, green (BGR, padded to 8)
-                                 255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bmp), sizeof Bmp);
-    return Path;
 }
 
 String StoredDesktopValue(const char* Name) {

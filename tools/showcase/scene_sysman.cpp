@@ -1,6 +1,6 @@
 // The machine as the detail components see it, and the system manager's wallpaper: a form of
 // labels showing the system, a drive, a RAM disk, a file and a library's version record, in
-// front of a tiled wallpaper on the desktop.
+// front of a tiled wallpaper painted by the desktop shell's desktop window, above its taskbar.
 #include <dlfcn.h>
 
 #include <fstream>
@@ -10,6 +10,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/win32/desktopshell.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/screen.h"
 #include "platform/win32/sysparams.h"
@@ -70,6 +71,7 @@ const TSceneRegistration Scene{
     "sizes and serial number, a RAM disk, a file's attributes and the version record of the "
     "system library; the system manager sets a tiled wallpaper, drawn on the desktop behind the form.",
     "docs/sysman.md", [](TSceneReport& R, const String& OutDir) {
+        ZynStartDesktopShell();
         TZYNSystemManager Manager(nullptr);
         Manager.GetWallPaper()->SetBmpFilename(WritePattern(OutDir));
         Manager.GetWallPaper()->SetTiled(true);
@@ -126,6 +128,7 @@ const TSceneRegistration Scene{
         R.Pictures.push_back("sysman.png");
         R.Check(ZynSaveScreenPNG(IncludeTrailingPathDelimiter(OutDir) + "sysman.png"),
                 "the screen is saved as sysman.png");
+        ZynStopDesktopShell();
         ZynResetSystemParameters();
     }};
 
