@@ -9,6 +9,8 @@
 namespace {
 
 void Walk(const std::vector<Byte>& Record) {
+    for (const String& Table : ZynVersionTables(Record.data()))
+        if (Table.size() > Record.size()) __builtin_trap();
     static const char* const Paths[] = {"\\", "\\VarFileInfo\\Translation", "\\StringFileInfo",
                                         "\\StringFileInfo\\040904E4\\CompanyName",
                                         "\\StringFileInfo\\040904B0\\FileVersion", "\\a\\b\\c\\d"};

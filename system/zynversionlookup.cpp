@@ -37,19 +37,8 @@ TZYNVersionRecord::TZYNVersionRecord(const String& FileName) {
     // the first table is read rather than none.
     void* Table = nullptr;
     if (VerQueryValue(FData.data(), FPrefix.c_str(), &Table, &Length)) return;
-    void* Block = nullptr;
-    if (!VerQueryValue(FData.data(), "\\StringFileInfo", &Block, &Length)) return;
-    const auto* Node = static_cast<const Byte*>(Block);
-    // The first child of StringFileInfo: after its header and key, aligned to four bytes.
-    const Byte* Base = FData.data();
-    size_t Off = static_cast<size_t>(Node - Base);
-    // Node points at the value (empty) of StringFileInfo, which sits at the end of its key.
-    Off = (Off + 1 + 3) & ~size_t(3);
-    if (Off + 5 <= FData.size()) {
-        const char* Key = reinterpret_cast<const char*>(Base + Off + 4);
-        const size_t Room = FData.size() - Off - 4;
-        if (memchr(Key, 0, Room)) FPrefix = "\\StringFileInfo\\" + String(Key) + "\\";
-    }
+    const auto Tables = ZynVersionTables(FData.data());
+    if (!Tables.empty()) FPrefix = "\\StringFileInfo\\" + Tables.front() + "\\";
 }
 
 std::optional<String> TZYNVersionRecord::Text(const String& Key) const {

@@ -412,30 +412,64 @@ BOOL GetFileVersionInfo(const char* lptstrFilename, DWORD, DWORD dwLen, void* lp
     return TRUE;
 }
 
-BOOL VerQueryValue(const void* pBlock, const char* lpSubBlock, void** lplpBuffer, UINT* puLen) {
-    if (!pBlock || !lplpBuffer || !puLen) return FALSE;
-    const auto* Data = static_cast<const Byte*>(pBlock);
-    const size_t Size = Data[0] | (Data[1] << 8);
-    const TBytes B{Data, Size};
-    TView Node;
-    if (!ViewAt(B, 0, Size, Node)) return FALSE;
-    std::istringstream Path(lpSubBlock ? lpSubBlock : "");
+namespace {
+
+// Calls Visit for each child of Node until it returns true; false when a child is damaged.
+template <class F>
+bool EachChild(const TBytes& B, const TView& Node, F Visit) {
+    for (size_t Pos = Node.Children; Pos + 5 <= Node.Off + Node.Length;) {
+        TView Child;
+        if (!ViewAt(B, Pos, Node.Off + Node.Length, Child)) return false;
+        if (Visit(Child)) return true;
+        Pos = Align4(Pos + Child.Length);
+    }
+    return true;
+}
+
+// The node a path names ("\\a\\b"), names compared without regard to case.
+bool FindNode(const TBytes& B, const char* SubBlock, TView& Node) {
+    if (!ViewAt(B, 0, B.Size, Node)) return false;
+    std::istringstream Path(SubBlock ? SubBlock : "");
     String Part;
     while (std::getline(Path, Part, '\\')) {
         if (Part.empty()) continue;
         bool Found = false;
-        for (size_t Pos = Node.Children; Pos + 5 <= Node.Off + Node.Length;) {
-            TView Child;
-            if (!ViewAt(B, Pos, Node.Off + Node.Length, Child)) return FALSE;
-            if (SameText(Child.Key, Part)) {
-                Node = Child;
-                Found = true;
-                break;
-            }
-            Pos = Align4(Pos + Child.Length);
-        }
-        if (!Found) return FALSE;
+        const bool Whole = EachChild(B, Node, [&](const TView& Child) {
+            if (!SameText(Child.Key, Part)) return false;
+            Node = Child;
+            return Found = true;
+        });
+        if (!Whole || !Found) return false;
     }
+    return true;
+}
+
+TBytes BlockOf(const void* pBlock) {
+    const auto* Data = static_cast<const Byte*>(pBlock);
+    return TBytes{Data, static_cast<size_t>(Data[0] | (Data[1] << 8))};
+}
+
+}  // namespace
+
+std::vector<String> ZynVersionTables(const void* pBlock) {
+    std::vector<String> Names;
+    if (!pBlock) return Names;
+    const TBytes B = BlockOf(pBlock);
+    TView Info;
+    if (!FindNode(B, "\\StringFileInfo", Info)) return Names;
+    EachChild(B, Info, [&](const TView& Table) {
+        Names.emplace_back(Table.Key);
+        return false;
+    });
+    return Names;
+}
+
+BOOL VerQueryValue(const void* pBlock, const char* lpSubBlock, void** lplpBuffer, UINT* puLen) {
+    if (!pBlock || !lplpBuffer || !puLen) return FALSE;
+    const TBytes B = BlockOf(pBlock);
+    const Byte* Data = B.Data;
+    TView Node;
+    if (!FindNode(B, lpSubBlock, Node)) return FALSE;
     if (Node.ValueLength == 0 && Node.Off == 0) return FALSE;
     // An empty text points at the key's zero, so the caller still gets a text.
     *lplpBuffer = const_cast<Byte*>(Node.ValueLength ? Data + Node.Value

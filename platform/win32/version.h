@@ -82,3 +82,5 @@ std::optional<std::vector<Byte>> ZynConvertVersionRecord(const Byte* Data, size_
 // The record the ".zynversion" text of the suite's own files stands for; nothing when the text
 // has no "Key=Value" line.
 std::optional<std::vector<Byte>> ZynVersionRecordFromText(const String& Text);
+// The names of the string tables of a record in the layout above ("040904E4", ...), in order.
+std::vector<String> ZynVersionTables(const void* pBlock);

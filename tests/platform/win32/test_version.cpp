@@ -142,6 +142,7 @@ TEST(Version, FilesWithoutARecordAndMissingParts) {
     EXPECT_EQ(Query(R, "\\StringFileInfo\\04070000\\CompanyName"), "Firma");
     EXPECT_EQ(Query(R, "\\StringFileInfo\\04070000\\Comments"), "");
     EXPECT_EQ(Query(R, "\\StringFileInfo\\04070000\\ProductName"), "<none>");
+    EXPECT_EQ(ZynVersionTables(R.data()), std::vector<String>{"04070000"});
     EXPECT_EQ(Query(R, "\\StringFileInfo\\040904E4\\CompanyName"), "<none>");
     std::vector<Byte> Small(R.size() - 1);
     EXPECT_FALSE(GetFileVersionInfo(File.c_str(), 0, static_cast<DWORD>(Small.size()), Small.data()));
