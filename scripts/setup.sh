@@ -8,7 +8,7 @@ ZYN_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-d
   libsqlite3-dev libfreetype-dev fonts-dejavu-core libpng-dev zlib1g-dev ccache clang
   dovecot-core dovecot-pop3d python3-aiosmtpd sharutils uudeview shared-mime-info curl
   libsdl2-dev libx11-dev xvfb xdotool x11-apps imagemagick
-  sox)
+  sox trash-cli python3-distlib python3-pefile)
 
 zyn_install_missing() {
   local missing=()

@@ -9,25 +9,31 @@
 #include "system/zyntcontrolmanager.h"
 #include "system/zyntdiskmonitor.h"
 #include "system/zyntdisplaymanager.h"
+#include "system/zyntdrivedetails.h"
 #include "system/zyntfilecollector.h"
+#include "system/zyntfiledetails.h"
 #include "system/zyntfileholder.h"
 #include "system/zyntfontholder.h"
 #include "system/zyntformbackground.h"
 #include "system/zyntformexplode.h"
 #include "system/zyntformmanager.h"
-#include "system/zyntlistholder.h"
-#include "system/zyntlogfile.h"
 #include "system/zynthotkeyholder.h"
 #include "system/zynthotspotmanager.h"
+#include "system/zyntlistholder.h"
+#include "system/zyntlogfile.h"
 #include "system/zyntmousecontroller.h"
 #include "system/zyntmsgboxes.h"
 #include "system/zyntmsgboxholder.h"
 #include "system/zyntmsgdlgholder.h"
 #include "system/zyntmultithread.h"
+#include "system/zyntresourcedetails.h"
 #include "system/zyntscheduler.h"
 #include "system/zyntstoredata.h"
+#include "system/zyntsystemdetails.h"
+#include "system/zyntsystemmanager.h"
 #include "system/zynttextreplace.h"
 #include "system/zynttimetrigger.h"
+#include "system/zyntversiondetails.h"
 #include "system/zyntwaveholder.h"
 
 namespace {
@@ -54,6 +60,11 @@ const bool Registered = (RegisterClasses<
     TZYNFileCollector, TZYNFileHolder, TZYNStoredFiles, TZYNStoredFile,
     TZYNFontHolder, TZYNStoredFonts, TZYNStoredFont,
     TZYNWaveHolder, TZYNInternalWaves, TZYNInternalWave, TZYNExternalWaves, TZYNExternalWave>(), true);
+
+const bool SystemServicesRegistered = (RegisterClasses<
+    TZYNSystemManager, TZYNSystemOptions, TZYNSysKeys, TZYNScreenSave, TZYNShutdown,
+    TZYNWinWallPaper, TZYNSystemDetails, TZYNDriveDetails, TZYNFileDetails, TZYNVersionDetails,
+    TZYNResourceDetails>(), true);
 
 }  // namespace
 

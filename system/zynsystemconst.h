@@ -99,3 +99,20 @@ inline constexpr const char* sZYNDefaultListName = "StringList";
 inline constexpr const char* sZYNDefaultLogHeader = "Generic Log File for my Application";
 inline constexpr const char* sZYNDefaultLogSpecial = "Logged by User";
 inline constexpr const char* sZYNFilenameNotSupplied = "Filename not supplied";
+
+// System manager.
+inline constexpr const char* sZYNRebootConfirm = "Are you sure you want to reboot your PC now ?";
+inline constexpr const char* sZYNShutdownPrivilege = "SeShutdownPrivilege";
+inline constexpr const char* sZYNDesktopKey = "\\Control Panel\\desktop";
+inline constexpr const char* sZYNShell32 = "Shell32";
+inline constexpr const char* sZYNEmptyRecycleBin = "SHEmptyRecycleBinA";
+inline constexpr const char* sZYNWallpaperRefused = "The wallpaper \"%s\" could not be set: %s";
+inline constexpr const char* sZYNWallpaperTooLong =
+    "The wallpaper could not be set: its file name is longer than the system accepts.";
+
+// Detail components.
+inline constexpr const char* sZYNNoVersionInfo = "No Version Information available";
+inline constexpr const char* sZYNMhzFormat = "%0:d Mhz";
+inline constexpr const char* sZYNProcessorKey = "\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
+inline constexpr const char* sZYNWindowsKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+inline constexpr const char* sZYNWindowsNTKey = "\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/win32/clock.h"
+#include "platform/win32/lockkeys_internal.h"
 #include "platform/win32/session_internal.h"
 #include "platform/win32/user_internal.h"
 
@@ -383,7 +384,14 @@ void keybd_event(Byte bVk, Byte bScan, DWORD dwFlags, uintptr_t) {
     auto& D = Desktop();
     const bool Down = !(dwFlags & KEYEVENTF_KEYUP);
     const bool WasDown = KeyDown(D, bVk);
-    SetKeyLocked(bVk, Down);
+    if (IsLockKey(bVk)) {
+        // The lock follows the session's state, which a new press switches for everyone.
+        D.Keys[bVk] = static_cast<Byte>((D.Keys[bVk] & 0x80) | (SessionLockOn(bVk) ? 1 : 0));
+        SetKeyLocked(bVk, Down);
+        if (Down && !WasDown) SetSessionLock(bVk, (D.Keys[bVk] & 1) != 0);
+    } else {
+        SetKeyLocked(bVk, Down);
+    }
     const bool Alt =
         KeyDown(D, VK_MENU) || (!Down && (bVk == VK_MENU || bVk == VK_LMENU || bVk == VK_RMENU));
     const bool Ctrl = KeyDown(D, VK_CONTROL);
@@ -492,7 +500,9 @@ BOOL GetClipCursor(RECT* lpRect) {
 
 SHORT GetKeyState(int nVirtKey) {
     TGuard G(Lock());
-    const Byte K = CurrentQueueLocked()->Keys[nVirtKey & 0xFF];
+    Byte K = CurrentQueueLocked()->Keys[nVirtKey & 0xFF];
+    if (IsLockKey(static_cast<Byte>(nVirtKey)))
+        K = static_cast<Byte>((K & 0x80) | (SessionLockOn(static_cast<Byte>(nVirtKey)) ? 1 : 0));
     return static_cast<SHORT>(((K & 0x80) ? 0x8000 : 0) | (K & 1));
 }
 
@@ -505,6 +515,8 @@ BOOL GetKeyboardState(Byte* lpKeyState) {
     if (!lpKeyState) return FALSE;
     TGuard G(Lock());
     std::memcpy(lpKeyState, CurrentQueueLocked()->Keys, 256);
+    for (Byte Vk : {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL})
+        lpKeyState[Vk] = static_cast<Byte>((lpKeyState[Vk] & 0x80) | (SessionLockOn(Vk) ? 1 : 0));
     return TRUE;
 }
 
@@ -512,6 +524,8 @@ BOOL SetKeyboardState(const Byte* lpKeyState) {
     if (!lpKeyState) return FALSE;
     TGuard G(Lock());
     std::memcpy(CurrentQueueLocked()->Keys, lpKeyState, 256);
+    for (Byte Vk : {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL})
+        if (((lpKeyState[Vk] & 1) != 0) != SessionLockOn(Vk)) SetSessionLock(Vk, lpKeyState[Vk] & 1);
     return TRUE;
 }
 

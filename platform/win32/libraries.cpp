@@ -8,6 +8,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/display.h"
+#include "platform/win32/recyclebin.h"
 #include "platform/win32/security.h"
 #include "platform/win32/session.h"
 #include "platform/win32/shellapi.h"
@@ -73,6 +74,7 @@ void FillDefaultsLocked(TLibraries& L) {
     Add("advapi32.dll", "LookupPrivilegeValueA", Entry(&LookupPrivilegeValue));
     Add("advapi32.dll", "AdjustTokenPrivileges", Entry(&AdjustTokenPrivileges));
     Add("shell32.dll", "Shell_NotifyIconA", Entry(&Shell_NotifyIcon));
+    Add("shell32.dll", "SHEmptyRecycleBinA", Entry(&SHEmptyRecycleBin));
 }
 
 TLibraries& Libraries() {

@@ -10,6 +10,7 @@
 #include "platform/win32/present.h"
 #include "platform/win32/screen.h"
 #include "platform/win32/user_internal.h"
+#include "platform/win32/wallpaper_internal.h"
 
 using namespace GdiDetail;
 using namespace UserDetail;
@@ -262,6 +263,7 @@ void PaintDesktopLocked(const RECT& Area) {
             Bare = Subtract(Bare, ScreenRectLocked(*S));
     auto Surface = ScreenSurface();
     FillScreen(*Surface, Bare, ToPixel(GetSysColor(COLOR_BACKGROUND)));
+    PaintWallpaperLocked(*Surface, Bare);
     AddDamage(Bare);
 }
 
