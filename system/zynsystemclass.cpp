@@ -2,6 +2,7 @@
 
 #include "platform/classes/published.h"
 #include "platform/vcl/application.h"
+#include "platform/win32/security.h"
 #include "platform/win32/sound.h"
 
 ZYN_PROPERTIES(TZYNSystemComponent, TComponent) {
@@ -37,4 +38,15 @@ bool TZYNCollection::Delete(Integer Index) {
         if (Application) Application->HandleException(this);
         return false;
     }
+}
+
+void ZYNSetShutdownPrivilege(bool Enable) {
+    HANDLE Token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &Token)) return;
+    TOKEN_PRIVILEGES P{};
+    P.PrivilegeCount = 1;
+    P.Privileges[0].Attributes = Enable ? SE_PRIVILEGE_ENABLED : 0;
+    if (LookupPrivilegeValue(nullptr, SE_SHUTDOWN_NAME, &P.Privileges[0].Luid))
+        AdjustTokenPrivileges(Token, FALSE, &P, 0, nullptr, nullptr);
+    CloseHandle(Token);
 }

@@ -80,6 +80,10 @@ inline bool ZYNHasState(const TComponent* C, TComponentStateItem State) {
     return C && C->GetComponentState().Contains(State);
 }
 
+// Enables or disables the shutdown privilege of the process (what ending the session or
+// restarting for a display mode needs).
+void ZYNSetShutdownPrivilege(bool Enable);
+
 // One per form: raises EZYNDuplicateError when the owner holds another component of Self's
 // class.
 void ZYNCheckOnePerForm(const TComponent* Self);

@@ -102,7 +102,6 @@ inline constexpr const char* sZYNFilenameNotSupplied = "Filename not supplied";
 
 // System manager.
 inline constexpr const char* sZYNRebootConfirm = "Are you sure you want to reboot your PC now ?";
-inline constexpr const char* sZYNShutdownPrivilege = "SeShutdownPrivilege";
 inline constexpr const char* sZYNDesktopKey = "\\Control Panel\\desktop";
 inline constexpr const char* sZYNShell32 = "Shell32";
 inline constexpr const char* sZYNEmptyRecycleBin = "SHEmptyRecycleBinA";

@@ -21,18 +21,6 @@ bool EnumMode(DWORD Index, DEVMODE& Mode) {
     return EnumDisplaySettings(nullptr, Index, &Mode) != FALSE;
 }
 
-// Enables or disables the shutdown privilege of the process.
-void SetShutdownPrivilege(bool Enable) {
-    HANDLE Token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &Token)) return;
-    TOKEN_PRIVILEGES P{};
-    P.PrivilegeCount = 1;
-    P.Privileges[0].Attributes = Enable ? SE_PRIVILEGE_ENABLED : 0;
-    if (LookupPrivilegeValue(nullptr, SE_SHUTDOWN_NAME, &P.Privileges[0].Luid))
-        AdjustTokenPrivileges(Token, FALSE, &P, 0, nullptr, nullptr);
-    CloseHandle(Token);
-}
-
 }  // namespace
 
 ZYN_PROPERTIES(TZYNDisplayManager, TZYNSystemComponent) {
@@ -115,9 +103,9 @@ bool TZYNDisplayManager::Restart() {
     if (FRestartRequest) FRestartRequest(this, RebootNow);
     if (!RebootNow) return false;
     if (FBeforeRestart) FBeforeRestart(this);
-    SetShutdownPrivilege(true);
+    ZYNSetShutdownPrivilege(true);
     const bool Started = ExitWindowsEx(EWX_REBOOT, 0) != FALSE;
     if (!Started && FOnRebootFail) FOnRebootFail(this);
-    SetShutdownPrivilege(false);
+    ZYNSetShutdownPrivilege(false);
     return Started;
 }

@@ -112,17 +112,6 @@ void SetFlag(UINT Action, bool Value) {
     SystemParametersInfo(Action, Value ? 1 : 0, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
 }
 
-void SetShutdownPrivilege(bool Enable) {
-    HANDLE Token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &Token)) return;
-    TOKEN_PRIVILEGES P{};
-    P.PrivilegeCount = 1;
-    P.Privileges[0].Attributes = Enable ? SE_PRIVILEGE_ENABLED : 0;
-    if (LookupPrivilegeValue(nullptr, sZYNShutdownPrivilege, &P.Privileges[0].Luid))
-        AdjustTokenPrivileges(Token, FALSE, &P, 0, nullptr, nullptr);
-    CloseHandle(Token);
-}
-
 String WindowTitle(HWND Window) {
     char Buffer[256] = {};
     GetWindowText(Window, Buffer, sizeof Buffer);
@@ -224,9 +213,9 @@ bool TZYNWinWallPaper::Execute() {
 }
 
 Integer ZYNExitWindows(Integer Flags) {
-    SetShutdownPrivilege(true);
+    ZYNSetShutdownPrivilege(true);
     const Integer Result = ExitWindowsEx(static_cast<UINT>(Flags), 0) ? 0 : static_cast<Integer>(GetLastError());
-    SetShutdownPrivilege(false);
+    ZYNSetShutdownPrivilege(false);
     return Result;
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/rtl/strings.h"
+#include "platform/rtl/utf8.h"
 #include "platform/win32/kernelobject.h"
 
 namespace {
@@ -50,24 +51,6 @@ struct TNode {
     std::vector<Byte> Value;  // a text without its zero
     std::vector<TNode> Children;
 };
-
-void AppendUtf8(String& Out, uint32_t C) {
-    if (C < 0x80) {
-        Out += static_cast<char>(C);
-    } else if (C < 0x800) {
-        Out += static_cast<char>(0xC0 | (C >> 6));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-        Out += static_cast<char>(0xE0 | (C >> 12));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (C >> 18));
-        Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    }
-}
 
 // A zero-terminated UTF-16 text from Off up to End, as UTF-8; Next is just past its zero (or
 // End when it has none). Unpaired surrogates become U+FFFD.

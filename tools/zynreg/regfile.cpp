@@ -6,6 +6,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/utf8.h"
 
 String ERegFileError::Describe(const String& Msg, Integer Line) {
     return ::Format("line %d: %s", {Line, Msg});
@@ -31,25 +32,6 @@ constexpr TRootName Roots[] = {
 const char* const Header4 = "REGEDIT4";
 const char* const Header5 = "Windows Registry Editor Version 5.00";
 
-// Appends code point C as UTF-8.
-void PutUtf8(String& Out, uint32_t C) {
-    if (C < 0x80) {
-        Out += static_cast<char>(C);
-    } else if (C < 0x800) {
-        Out += static_cast<char>(0xC0 | (C >> 6));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-        Out += static_cast<char>(0xE0 | (C >> 12));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (C >> 18));
-        Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    }
-}
-
 // UTF-16 little-endian bytes as UTF-8; a lone surrogate becomes U+FFFD.
 String Utf16ToUtf8(const String& Bytes) {
     String Out;
@@ -67,7 +49,7 @@ String Utf16ToUtf8(const String& Bytes) {
         } else if (C >= 0xD800 && C < 0xE000) {
             C = 0xFFFD;
         }
-        PutUtf8(Out, C);
+        AppendUtf8(Out, C);
     }
     return Out;
 }
