@@ -19,6 +19,7 @@
 #include "system/zyntmsgboxholder.h"
 #include "system/zyntmsgdlgholder.h"
 #include "system/zyntmultithread.h"
+#include "system/zyntrasmanager.h"
 #include "system/zyntscheduler.h"
 #include "system/zyntstoredata.h"
 #include "system/zynttimetrigger.h"
@@ -42,7 +43,8 @@ const bool Registered = (RegisterClasses<
     TZYNSysControlStore, TZYNFormManager, TZYNCButtons, TZYNCButton, TZYNFormConstraints,
     TZYNFormStore,
     TZYNAppManager, TZYNInstance, TZYNTrayIcon, TZYNAutoStart, TZYNAssociations,
-    TZYNAppStarter, TZYNStartItems, TZYNStartableItem>(), true);
+    TZYNAppStarter, TZYNStartItems, TZYNStartableItem,
+    TZYNRASManager, TZYNRASProperties>(), true);
 
 }  // namespace
 

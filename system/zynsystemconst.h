@@ -81,3 +81,10 @@ inline constexpr const char* sZYNVerbFind = "find";
 inline constexpr const char* sZYNVerbTest = "Test";
 inline constexpr const char* sZYNVerbPlay = "Play";
 inline constexpr const char* sZYNProgramNotConfigured = "Program not configured";
+
+// Dial-up networking.
+inline constexpr const char* sZYNRasLibrary = "rasapi32.dll";
+inline constexpr const char* sZYNRasNotInstalled = "RAS not installed";
+inline constexpr const char* sZYNRasFunctionMissing = "RAS function does not exist";
+inline constexpr const char* sZYNRasAlreadyActive = "Connection already active";
+inline constexpr const char* sZYNRasInvalidIP = "Invalid IP Address";
