@@ -61,6 +61,7 @@ ULONG TakeRecipient(const MapiRecipDesc& R, TRecipient& Out) {
     Out.Name = Trim(Text(R.lpszName));
     String Address = Trim(Text(R.lpszAddress));
     if (HasControl(Out.Name) || HasControl(Address)) return MAPI_E_INVALID_RECIPS;
+    if (Address.empty() && ValidMailAddress(Out.Name)) Address = Out.Name;
     if (Address.empty()) {
         ULONG Error = MAPI_E_UNKNOWN_RECIPIENT;
         String Display;

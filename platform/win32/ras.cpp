@@ -149,8 +149,11 @@ std::vector<String> PhonebookEntries(const String& Book) {
     std::vector<String> Names;
     for (const char* P = Buffer.data(); *P; P += std::strlen(P) + 1) {
         const String Name = P;
-        // A section that cannot be an entry's (hand-edited files) is not one.
-        if (ValidEntryName(Name)) Names.push_back(Name);
+        // A section that cannot be an entry's (hand-edited files) is not one, and a name that
+        // comes again is the same entry (the first section of a name is the one read).
+        const bool Seen = std::any_of(Names.begin(), Names.end(),
+                                      [&](const String& N) { return SameText(N, Name); });
+        if (ValidEntryName(Name) && !Seen) Names.push_back(Name);
     }
     return Names;
 }
