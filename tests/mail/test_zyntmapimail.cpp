@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/helpers/childprocess.h"
+
 #include "mail/zyntmapimail.h"
 #include "platform/win32/libraries.h"
 #include "platform/win32/mapi.h"
@@ -109,6 +111,54 @@ TEST_F(MapiMailTest, ThreeMessagesLandInTheOutboxWithTheirRecipients) {
     EXPECT_TRUE(Contains(Third, "Disposition-Notification-To: ")) << Third;
     EXPECT_TRUE(Contains(Third, "filename=\"report.bin\"")) << Third;
     EXPECT_TRUE(Contains(Third, "AAcOFRwjKjE4P0ZN")) << Third;  // the first bytes, base64
+}
+
+// Python's own mail parser reads what the client wrote: the encoded subject, the text with its
+// long line, trailing blanks and '=' signs, and the attachment's bytes.
+TEST_F(MapiMailTest, AnotherMailReaderDecodesTheStoredMessage) {
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+    TZYNMapiMail M(nullptr);
+    TZYNMapiMessage* A = M.GetMessages()->Add();
+    const String Subject = "Gr\xFC\xDF" "e aus K\xF6ln, 50% = half";
+    A->SetSubject(Subject);
+    const String Long(120, 'x');
+    A->GetMessage()->SetText("a=b \n" + Long + "\n\xE9t\xE9");
+    A->GetRecipientsTo()->SetText("Bob Example");
+    const std::string Bytes = mailtest::Pattern(1000, 3);
+    A->GetAttachments()->Add(
+        mailtest::WriteFile(mailtest::ScratchDir("att") + "/data.bin", Bytes).c_str());
+    ASSERT_TRUE(M.Execute());
+    const auto Files = ZynMapiMessages(ZynMapiOutbox());
+    ASSERT_EQ(Files.size(), 1u);
+    const std::string Script =
+        "import email, sys\n"
+        "from email.header import decode_header, make_header\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+        "print(str(make_header(decode_header(m['Subject']))).encode('latin-1').hex())\n"
+        "print(m['To'])\n"
+        "for p in m.walk():\n"
+        "    if p.get_content_maintype() == 'multipart': continue\n"
+        "    print(p.get_filename() or 'text', p.get_payload(decode=True).hex())\n";
+    const std::string ScriptFile =
+        mailtest::WriteFile(mailtest::ScratchDir("py") + "/read.py", Script);
+    TChildProcess Python("/usr/bin/python3", {ScriptFile, Files[0].c_str()});
+    std::vector<std::string> Out;
+    for (std::string Line; Python.ReadLine(Line);) Out.push_back(Line);
+    ASSERT_EQ(Python.Wait(), 0);
+    auto Hex = [](const std::string& S) {
+        std::string H;
+        char B[3];
+        for (unsigned char C : S) {
+            std::snprintf(B, sizeof B, "%02x", C);
+            H += B;
+        }
+        return H;
+    };
+    ASSERT_EQ(Out.size(), 4u);
+    EXPECT_EQ(Out[0], Hex(Subject));
+    EXPECT_EQ(Out[1], "\"Bob Example\" <bob@zyn.invalid>");
+    EXPECT_EQ(Out[2], "text " + Hex("a=b \r\n" + Long + "\r\n\xE9t\xE9\r\n"));
+    EXPECT_EQ(Out[3], "data.bin " + Hex(Bytes));
 }
 
 TEST_F(MapiMailTest, WithAnSmtpServerTheMessagesReachItsSpool) {
