@@ -146,7 +146,11 @@ void Walk(TDial* Dial) {
             if (Dial->Stop) return;
             Dial->Connection.State = State;
             Dial->Connection.Error = Error;
-            WriteConnection(Dial->Connection);
+            // Another program of the session hung the line up while it was being dialled.
+            if (!FileExists(ConnectionFile(Dial->Connection.Handle)))
+                Error = ERROR_USER_DISCONNECTION;
+            else
+                WriteConnection(Dial->Connection);
         }
         if (Dial->Notifier) Dial->Notifier(WM_RASDIALEVENT, State, Error);
         if (Error) return;

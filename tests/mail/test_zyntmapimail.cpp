@@ -157,7 +157,8 @@ TEST_F(MapiMailTest, AnotherMailReaderDecodesTheStoredMessage) {
     ASSERT_EQ(Out.size(), 4u);
     EXPECT_EQ(Out[0], Hex(Subject));
     EXPECT_EQ(Out[1], "\"Bob Example\" <bob@zyn.invalid>");
-    EXPECT_EQ(Out[2], "text " + Hex("a=b \r\n" + Long + "\r\n\xE9t\xE9\r\n"));
+    // The reader gives the text with its own line ends, and without the last one.
+    EXPECT_EQ(Out[2], "text " + Hex("a=b \n" + Long + "\n\xE9t\xE9"));
     EXPECT_EQ(Out[3], "data.bin " + Hex(Bytes));
 }
 

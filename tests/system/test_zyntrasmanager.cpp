@@ -219,6 +219,22 @@ TEST_F(RasManagerTest, ADialThatFailsOnTheWayIsReportedAndHungUp) {
     EXPECT_TRUE(PumpUntil([&] { return Saw("Connected"); })) << All();
 }
 
+TEST_F(RasManagerTest, AHangUpElsewhereEndsADialInProgress) {
+    MakeEntry("Office", "555-0100");
+    TZynRasDialScript Slow;
+    Slow.StepMs = 150;
+    ZynRasSetDialScript("Office", Slow);
+    TZYNRASManager& M = Make(60000);
+    M.SetConnection("Office");
+    ASSERT_TRUE(M.Connect());
+    ASSERT_TRUE(PumpUntil([&] { return Saw("PortOpened"); })) << All();
+    ASSERT_EQ(Desk({"ras", "hangup", "Office"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Saw("ConnectFailed"); })) << All();
+    EXPECT_TRUE(Saw("Error(631:The connection was closed by the user.)")) << All();
+    EXPECT_FALSE(Saw("Connected"));
+    EXPECT_TRUE(ZynRasConnections().empty());
+}
+
 TEST_F(RasManagerTest, AdoptsAConnectionAnotherProgramOpensAndSeesItEnd) {
     MakeEntry("Office", "555-0100");
     MakeEntry("Home", "555-0199");
