@@ -58,13 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             DWORD BackSize = Back.dwSize;
             if (RasGetEntryProperties(Path, N.szEntryName, &Back, &BackSize, nullptr, nullptr) != 0)
                 abort();
-            const auto Ip = [](const RASIPADDR& A) { return (A.a << 24) | (A.b << 16) | (A.c << 8) | A.d; };
+            const auto Ip = [](const RASIPADDR& A) {
+                return (A.a << 24) | (A.b << 16) | (A.c << 8) | A.d;
+            };
             if (Back.dwfOptions != E.dwfOptions || Back.dwCountryID != E.dwCountryID ||
                 std::strcmp(Back.szLocalPhoneNumber, E.szLocalPhoneNumber) != 0 ||
                 std::strcmp(Back.szAreaCode, E.szAreaCode) != 0 ||
                 std::strcmp(Back.szDeviceName, E.szDeviceName) != 0 ||
-                std::strcmp(Back.szX25UserData, E.szX25UserData) != 0 || Ip(Back.ipaddr) != Ip(E.ipaddr) ||
-                Ip(Back.ipaddrWinsAlt) != Ip(E.ipaddrWinsAlt) || Back.dwChannels != E.dwChannels)
+                std::strcmp(Back.szX25UserData, E.szX25UserData) != 0 ||
+                Ip(Back.ipaddr) != Ip(E.ipaddr) || Ip(Back.ipaddrWinsAlt) != Ip(E.ipaddrWinsAlt) ||
+                Back.dwChannels != E.dwChannels)
                 abort();
         }
     }

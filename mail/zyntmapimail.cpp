@@ -18,10 +18,10 @@
 namespace {
 
 // The entry points the package looks up, in the order it looks them up.
-const char* const EntryPoints[] = {"MAPIFindNext",    "MAPILogoff",      "MAPILogon",
-                                   "MAPISendMail",    "MAPISendDocuments", "MAPIDetails",
-                                   "MAPIReadMail",    "MAPIDeleteMail",  "MAPIResolveName",
-                                   "MAPIFreeBuffer",  "MAPIAddress",     "MAPISaveMail"};
+const char* const EntryPoints[] = {"MAPIFindNext",   "MAPILogoff",        "MAPILogon",
+                                   "MAPISendMail",   "MAPISendDocuments", "MAPIDetails",
+                                   "MAPIReadMail",   "MAPIDeleteMail",    "MAPIResolveName",
+                                   "MAPIFreeBuffer", "MAPIAddress",       "MAPISaveMail"};
 
 struct TMapiBinding {
     bool Tried = false;
@@ -53,8 +53,8 @@ bool MapiConfigured() {
             return false;
         char Value[10] = {};
         DWORD Size = 9, Type = 0;
-        const LONG R = RegQueryValueEx(Key, "MAPI", nullptr, &Type, reinterpret_cast<BYTE*>(Value),
-                                       &Size);
+        const LONG R =
+            RegQueryValueEx(Key, "MAPI", nullptr, &Type, reinterpret_cast<BYTE*>(Value), &Size);
         RegCloseKey(Key);
         return R == ERROR_SUCCESS && String(Value) == "1";
     }
@@ -240,7 +240,8 @@ TZYNMapiMail::TZYNMapiMail(TComponent* AOwner)
 TZYNMapiMail::~TZYNMapiMail() {
     Destroying();
     // The session ends with the component, silently: its handlers may be gone already.
-    if (FSessionHandle) Call<&MAPILogoff>("MAPILogoff", FSessionHandle, FUIParam, FLAGS{0}, ULONG{0});
+    if (FSessionHandle)
+        Call<&MAPILogoff>("MAPILogoff", FSessionHandle, FUIParam, FLAGS{0}, ULONG{0});
     FSessionHandle = 0;
 }
 
@@ -263,8 +264,8 @@ Integer TZYNMapiMail::Logon() {
     if (FDefaultProfile) {
         TRegistry Registry(KEY_READ);
         Registry.SetRootKey(HKEY_CURRENT_USER);
-        const String Key = Registry.KeyExists(sZYNMapiNTProfilesKey) ? sZYNMapiNTProfilesKey
-                                                                      : sZYNMapiProfilesKey;
+        const String Key =
+            Registry.KeyExists(sZYNMapiNTProfilesKey) ? sZYNMapiNTProfilesKey : sZYNMapiProfilesKey;
         if (Registry.OpenKey(Key, false)) {
             try {
                 FProfile = Registry.ReadString(sZYNMapiDefaultProfileValue);
@@ -376,10 +377,9 @@ Integer TZYNMapiMail::SendOne(TZYNMapiMessage* Message) {
                                          const_cast<char*>(Names[I].c_str()), nullptr});
     }
     for (TZYNMapiRecipient& R : Recipients)
-        Descriptors.push_back(MapiRecipDesc{0, R.RecipClass, const_cast<char*>(R.Name.c_str()),
-                                            R.Address.empty() ? nullptr
-                                                              : const_cast<char*>(R.Address.c_str()),
-                                            0, nullptr});
+        Descriptors.push_back(MapiRecipDesc{
+            0, R.RecipClass, const_cast<char*>(R.Name.c_str()),
+            R.Address.empty() ? nullptr : const_cast<char*>(R.Address.c_str()), 0, nullptr});
     M.nRecipCount = static_cast<ULONG>(Descriptors.size());
     M.lpRecips = Descriptors.empty() ? nullptr : Descriptors.data();
     M.nFileCount = static_cast<ULONG>(Files.size());
@@ -406,7 +406,8 @@ Integer TZYNMapiMail::SendMapi() {
                              Lines(Message->GetRecipientsCC()).size() +
                              Lines(Message->GetRecipientsBC()).size();
         Integer Limit = 0;
-        if (Count > ZYN_MAPI_MAX_RECIPIENTS) Limit = static_cast<Integer>(MAPI_E_TOO_MANY_RECIPIENTS);
+        if (Count > ZYN_MAPI_MAX_RECIPIENTS)
+            Limit = static_cast<Integer>(MAPI_E_TOO_MANY_RECIPIENTS);
         else if (Message->GetAttachments()->GetCount() > static_cast<Integer>(ZYN_MAPI_MAX_FILES))
             Limit = static_cast<Integer>(MAPI_E_TOO_MANY_FILES);
         if (Limit) {
@@ -476,8 +477,9 @@ bool TZYNQuickMail::Execute() {
     const String Address =
         (FMailorFax == ccFax ? String(sZYNMapiFaxPrefix) : String(sZYNMapiSmtpPrefix)) +
         FToEmailorFaxAddress;
-    MapiRecipDesc To{0, MAPI_TO, const_cast<char*>(FToName.c_str()),
-                     const_cast<char*>(Address.c_str()), 0, nullptr};
+    MapiRecipDesc To{
+        0, MAPI_TO, const_cast<char*>(FToName.c_str()), const_cast<char*>(Address.c_str()),
+        0, nullptr};
     const String Text = FTextToSend->GetText();
     MapiMessage M{};
     M.lpszSubject = const_cast<char*>(FSubject.c_str());
@@ -485,8 +487,8 @@ bool TZYNQuickMail::Execute() {
     M.flFlags = MAPI_RECEIPT_REQUESTED;
     M.nRecipCount = 1;
     M.lpRecips = &To;
-    const ULONG Result = Call<&MAPISendMail>("MAPISendMail", LHANDLE{0}, ULONG_PTR{0}, &M,
-                                             MAPI_LOGON_UI, ULONG{0});
+    const ULONG Result =
+        Call<&MAPISendMail>("MAPISendMail", LHANDLE{0}, ULONG_PTR{0}, &M, MAPI_LOGON_UI, ULONG{0});
     FErrorNo = IntToStr(static_cast<Integer>(Result));
     if (Result != SUCCESS_SUCCESS && FOnError) FOnError(this);
     return Result == SUCCESS_SUCCESS;

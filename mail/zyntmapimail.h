@@ -153,9 +153,13 @@ public:
     bool GetDeleteAfterSend() const { return FDeleteAfterSend; }
     void SetDeleteAfterSend(bool Value) { FDeleteAfterSend = Value; }
 
-#define ZYN_MAPI_EVENT(Type, Name)                                  \
-    Type Get##Name() const { return F##Name; }                      \
-    void Set##Name(Type Value) { F##Name = std::move(Value); }
+#define ZYN_MAPI_EVENT(Type, Name)  \
+    Type Get##Name() const {        \
+        return F##Name;             \
+    }                               \
+    void Set##Name(Type Value) {    \
+        F##Name = std::move(Value); \
+    }
     ZYN_MAPI_EVENT(TNotifyEvent, BeforeLogon)
     ZYN_MAPI_EVENT(TNotifyEvent, BeforeSendAll)
     ZYN_MAPI_EVENT(TNotifyEvent, AfterSendAll)
@@ -173,9 +177,15 @@ public:
 #undef ZYN_MAPI_EVENT
 
     // The session (0: none), the window the client's dialogs belong to, the logon flags.
-    LHANDLE GetSessionHandle() const { return FSessionHandle; }
-    ULONG_PTR GetUIParam() const { return FUIParam; }
-    FLAGS GetLogonFlags() const { return FLogonFlags; }
+    LHANDLE GetSessionHandle() const {
+        return FSessionHandle;
+    }
+    ULONG_PTR GetUIParam() const {
+        return FUIParam;
+    }
+    FLAGS GetLogonFlags() const {
+        return FLogonFlags;
+    }
 
     bool Execute() override;
     virtual void CheckMAPI();

@@ -83,8 +83,10 @@ ZYN_PROPERTIES(TZYNRASManager, TZYNSystemComponent) {
     P.Add("OnUpdate", &C::GetOnUpdate, &C::SetOnUpdate);
     P.Add("BeforeDeleteEntry", &C::GetBeforeDeleteEntry, &C::SetBeforeDeleteEntry)
         .Type("TZYNOnRasDelBefore");
-    P.Add("AfterDeleteEntry", &C::GetAfterDeleteEntry, &C::SetAfterDeleteEntry).Type("TZYNOnRasDelAfter");
-    P.Add("OnChangeConnection", &C::GetOnChangeConnection, &C::SetOnChangeConnection).Type("TZYNOnChangeConnection");
+    P.Add("AfterDeleteEntry", &C::GetAfterDeleteEntry, &C::SetAfterDeleteEntry)
+        .Type("TZYNOnRasDelAfter");
+    P.Add("OnChangeConnection", &C::GetOnChangeConnection, &C::SetOnChangeConnection)
+        .Type("TZYNOnChangeConnection");
     P.Add("OnConnectFailed", &C::GetOnConnectFailed, &C::SetOnConnectFailed);
     P.Add("OnConnected", &C::GetOnConnected, &C::SetOnConnected);
     P.Add("OnDisconnected", &C::GetOnDisconnected, &C::SetOnDisconnected);
@@ -211,9 +213,9 @@ bool TZYNRASManager::LoadPhoneBook() {
         Names[0].dwSize = RASENTRYNAME_SIZE;
         Bytes = static_cast<DWORD>(Names.size() * sizeof(RASENTRYNAMEA));
         Count = 0;
-        Result = ZYNRasCall<&RasEnumEntries>("RasEnumEntriesA", static_cast<const char*>(nullptr),
-                                             PhonebookArg(FPhonebook), Names.data(), &Bytes,
-                                             &Count);
+        Result =
+            ZYNRasCall<&RasEnumEntries>("RasEnumEntriesA", static_cast<const char*>(nullptr),
+                                        PhonebookArg(FPhonebook), Names.data(), &Bytes, &Count);
         if (Result != ERROR_BUFFER_TOO_SMALL) break;
         Names.resize(std::max<size_t>(Count, Bytes / sizeof(RASENTRYNAMEA)) + 1);
     }
@@ -232,16 +234,15 @@ void TZYNRASManager::UpdateEntry() {
     Params.dwSize = static_cast<DWORD>(GetRasDialParamSize());
     PutField(Params.szEntryName, FConnection);
     BOOL HasPassword = FALSE;
-    if (!SetError(ZYNRasCall<&RasGetEntryDialParams>("RasGetEntryDialParamsA",
-                                                     PhonebookArg(FPhonebook), &Params,
-                                                     &HasPassword)))
+    if (!SetError(ZYNRasCall<&RasGetEntryDialParams>(
+            "RasGetEntryDialParamsA", PhonebookArg(FPhonebook), &Params, &HasPassword)))
         return;
     RASENTRYA Entry{};
     Entry.dwSize = static_cast<DWORD>(GetRasEntrySize());
     DWORD Size = Entry.dwSize;
     if (!SetError(ZYNRasCall<&RasGetEntryProperties>(
-            "RasGetEntryPropertiesA", PhonebookArg(FPhonebook), FConnection.c_str(), &Entry,
-            &Size, static_cast<BYTE*>(nullptr), static_cast<DWORD*>(nullptr))))
+            "RasGetEntryPropertiesA", PhonebookArg(FPhonebook), FConnection.c_str(), &Entry, &Size,
+            static_cast<BYTE*>(nullptr), static_cast<DWORD*>(nullptr))))
         return;
     FUserName = Params.szUserName;
     FPassword = Params.szPassword;
@@ -296,9 +297,9 @@ bool TZYNRASManager::Connect() {
     FHandle = nullptr;
     FActiveConnection.clear();
     StateWindow.store(FStateWindow);
-    const DWORD Result = ZYNRasCall<&RasDial>(
-        "RasDialA", static_cast<void*>(nullptr), PhonebookArg(FPhonebook), &Params, DWORD{0},
-        reinterpret_cast<void*>(&DialNotifier), &FHandle);
+    const DWORD Result =
+        ZYNRasCall<&RasDial>("RasDialA", static_cast<void*>(nullptr), PhonebookArg(FPhonebook),
+                             &Params, DWORD{0}, reinterpret_cast<void*>(&DialNotifier), &FHandle);
     const bool Ok = SetError(Result);
     if (Ok) {
         FActiveConnection = FConnection;
@@ -326,8 +327,8 @@ bool TZYNRASManager::GetActiveConnection() {
         Open[0].dwSize = RASCONN_SIZE;
         Bytes = static_cast<DWORD>(Open.size() * sizeof(RASCONNA));
         Count = 0;
-        Result = ZYNRasCall<&RasEnumConnections>("RasEnumConnectionsA", Open.data(), &Bytes,
-                                                 &Count);
+        Result =
+            ZYNRasCall<&RasEnumConnections>("RasEnumConnectionsA", Open.data(), &Bytes, &Count);
         if (Result != ERROR_BUFFER_TOO_SMALL) break;
         Open.resize(std::max<size_t>(Count, Bytes / sizeof(RASCONNA)) + 1);
     }

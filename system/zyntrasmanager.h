@@ -30,8 +30,8 @@ using TZYNNetProtocols = TSet<TZYNNetProtocolsFlags>;
 ZYN_ENUM(TZYNFramingProtocolsFlags, fpPPP, fpSLIP, fpRAS);
 using TZYNFramingProtocols = TSet<TZYNFramingProtocolsFlags>;
 
-using TZYNOnChangeConnection = std::function<void(TObject* Sender, const String& OldConnection,
-                                                  const String& NewConnection)>;
+using TZYNOnChangeConnection =
+    std::function<void(TObject* Sender, const String& OldConnection, const String& NewConnection)>;
 using TZYNOnConnectionExists = std::function<void(TObject* Sender, const String& Connection)>;
 using TZYNOnNewPhoneEntry = TZYNOnConnectionExists;
 using TZYNOnRasMessage = std::function<void(TObject* Sender, Cardinal RasMessage)>;
@@ -139,12 +139,16 @@ private:
     RASENTRYA FEntry{};
 };
 
-#define ZYN_RAS_STATE_EVENT(Name)                                  \
-public:                                                            \
-    TNotifyEvent Get##Name() const { return F##Name; }             \
-    void Set##Name(TNotifyEvent Value) { F##Name = std::move(Value); } \
-                                                                   \
-private:                                                           \
+#define ZYN_RAS_STATE_EVENT(Name)        \
+public:                                  \
+    TNotifyEvent Get##Name() const {     \
+        return F##Name;                  \
+    }                                    \
+    void Set##Name(TNotifyEvent Value) { \
+        F##Name = std::move(Value);      \
+    }                                    \
+                                         \
+private:                                 \
     TNotifyEvent F##Name
 
 class TZYNRASManager : public TZYNSystemComponent {

@@ -251,7 +251,8 @@ void TZYNRASProperties::SetOptions(TZYNConnectionOptions Value) {
     Modify([&](RASENTRYA& E) {
         DWORD Bits = 0;
         for (int Bit = 0; Bit <= static_cast<int>(coSecureLocalFiles); ++Bit)
-            if (Value.Contains(static_cast<TZYNConnectionOptionFlags>(Bit))) Bits |= DWORD{1} << Bit;
+            if (Value.Contains(static_cast<TZYNConnectionOptionFlags>(Bit)))
+                Bits |= DWORD{1} << Bit;
         E.dwfOptions = (E.dwfOptions & ~OptionMask) | Bits;
         return true;
     });
@@ -314,9 +315,13 @@ void TZYNRASProperties::SetNetProtocols(TZYNNetProtocols Value) {
     });
 }
 
-#define ZYN_RAS_TEXT_PROPERTY(Name, Field)                                               \
-    String TZYNRASProperties::Get##Name() { return GetText(&RASENTRYA::Field); }         \
-    void TZYNRASProperties::Set##Name(const String& Value) { SetText(&RASENTRYA::Field, Value); }
+#define ZYN_RAS_TEXT_PROPERTY(Name, Field)                   \
+    String TZYNRASProperties::Get##Name() {                  \
+        return GetText(&RASENTRYA::Field);                   \
+    }                                                        \
+    void TZYNRASProperties::Set##Name(const String& Value) { \
+        SetText(&RASENTRYA::Field, Value);                   \
+    }
 
 ZYN_RAS_TEXT_PROPERTY(AreaCode, szAreaCode)
 ZYN_RAS_TEXT_PROPERTY(PhoneNumber, szLocalPhoneNumber)
@@ -331,10 +336,12 @@ ZYN_RAS_TEXT_PROPERTY(X25Facilities, szX25Facilities)
 ZYN_RAS_TEXT_PROPERTY(X25UserData, szX25UserData)
 #undef ZYN_RAS_TEXT_PROPERTY
 
-#define ZYN_RAS_ADDRESS_PROPERTY(Name, Field, Bit)                                          \
-    String TZYNRASProperties::Get##Name() { return GetAddress(&RASENTRYA::Field); }         \
-    void TZYNRASProperties::Set##Name(const String& Value) {                                \
-        SetAddress(&RASENTRYA::Field, Value, Bit);                                          \
+#define ZYN_RAS_ADDRESS_PROPERTY(Name, Field, Bit)           \
+    String TZYNRASProperties::Get##Name() {                  \
+        return GetAddress(&RASENTRYA::Field);                \
+    }                                                        \
+    void TZYNRASProperties::Set##Name(const String& Value) { \
+        SetAddress(&RASENTRYA::Field, Value, Bit);           \
     }
 
 ZYN_RAS_ADDRESS_PROPERTY(IPAddress, ipaddr, RASEO_SpecificIpAddr)

@@ -10,8 +10,8 @@
 
 struct TZynDialogField {
     String Label;
-    String Value;      // shown at first; the text typed when the dialog ends with OK
-    DWORD Style = 0;   // ES_PASSWORD or ES_READONLY for the edit box
+    String Value;     // shown at first; the text typed when the dialog ends with OK
+    DWORD Style = 0;  // ES_PASSWORD or ES_READONLY for the edit box
 };
 
 // Checks the fields when OK is pressed: an empty text accepts them, any other text is shown

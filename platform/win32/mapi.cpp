@@ -9,8 +9,8 @@
 
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
-#include "platform/win32/fielddialog.h"
 #include "platform/win32/dialogs.h"
+#include "platform/win32/fielddialog.h"
 #include "platform/win32/mapi_internal.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/profilefolder.h"
@@ -107,7 +107,8 @@ std::vector<TAddress> AddressBook() {
     for (const char* P = Buffer.data(); *P; P += std::strlen(P) + 1) {
         const String Line = P;
         const auto Eq = Line.find('=');
-        if (Eq != String::npos) Book.push_back({Trim(Line.substr(0, Eq)), Trim(Line.substr(Eq + 1))});
+        if (Eq != String::npos)
+            Book.push_back({Trim(Line.substr(0, Eq)), Trim(Line.substr(Eq + 1))});
     }
     return Book;
 }
@@ -336,8 +337,8 @@ ULONG MAPIDetails(LHANDLE, ULONG_PTR, MapiRecipDesc*, FLAGS, ULONG) {
     return MAPI_E_NOT_SUPPORTED;
 }
 
-ULONG MAPIAddress(LHANDLE, ULONG_PTR, const char*, ULONG, const char*, ULONG, MapiRecipDesc*,
-                  FLAGS, ULONG, ULONG* lpnNewRecips, MapiRecipDesc** lppNewRecips) {
+ULONG MAPIAddress(LHANDLE, ULONG_PTR, const char*, ULONG, const char*, ULONG, MapiRecipDesc*, FLAGS,
+                  ULONG, ULONG* lpnNewRecips, MapiRecipDesc** lppNewRecips) {
     if (lpnNewRecips) *lpnNewRecips = 0;
     if (lppNewRecips) *lppNewRecips = nullptr;
     return MAPI_E_NOT_SUPPORTED;

@@ -104,8 +104,8 @@ ULONG MAPIFreeBuffer(void* pv);
 ULONG MAPIFindNext(LHANDLE lhSession, ULONG_PTR ulUIParam, const char* lpszMessageType,
                    const char* lpszSeedMessageID, FLAGS flFlags, ULONG ulReserved,
                    char* lpszMessageID);
-ULONG MAPIReadMail(LHANDLE lhSession, ULONG_PTR ulUIParam, const char* lpszMessageID,
-                   FLAGS flFlags, ULONG ulReserved, MapiMessage** lppMessage);
+ULONG MAPIReadMail(LHANDLE lhSession, ULONG_PTR ulUIParam, const char* lpszMessageID, FLAGS flFlags,
+                   ULONG ulReserved, MapiMessage** lppMessage);
 ULONG MAPIDeleteMail(LHANDLE lhSession, ULONG_PTR ulUIParam, const char* lpszMessageID,
                      FLAGS flFlags, ULONG ulReserved);
 ULONG MAPISaveMail(LHANDLE lhSession, ULONG_PTR ulUIParam, MapiMessage* lpMessage, FLAGS flFlags,
@@ -115,8 +115,8 @@ ULONG MAPISendDocuments(ULONG_PTR ulUIParam, const char* lpszDelimChar, const ch
 ULONG MAPIDetails(LHANDLE lhSession, ULONG_PTR ulUIParam, MapiRecipDesc* lpRecip, FLAGS flFlags,
                   ULONG ulReserved);
 ULONG MAPIAddress(LHANDLE lhSession, ULONG_PTR ulUIParam, const char* lpszCaption,
-                  ULONG nEditFields, const char* lpszLabels, ULONG nRecips,
-                  MapiRecipDesc* lpRecips, FLAGS flFlags, ULONG ulReserved, ULONG* lpnNewRecips,
+                  ULONG nEditFields, const char* lpszLabels, ULONG nRecips, MapiRecipDesc* lpRecips,
+                  FLAGS flFlags, ULONG ulReserved, ULONG* lpnNewRecips,
                   MapiRecipDesc** lppNewRecips);
 
 // Captions of the client's dialogs.

@@ -2,8 +2,8 @@
 // then stored as an RFC 5322 file and, when an SMTP server is set, handed to it.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -49,9 +49,8 @@ bool HasControl(const String& S) {
 
 bool ValidFaxNumber(const String& N) {
     if (Trim(N).empty()) return false;
-    return std::all_of(N.begin(), N.end(), [](char C) {
-        return (C >= '0' && C <= '9') || std::strchr(" +-()/.", C);
-    });
+    return std::all_of(N.begin(), N.end(),
+                       [](char C) { return (C >= '0' && C <= '9') || std::strchr(" +-()/.", C); });
 }
 
 // Turns one recipient descriptor into where the message goes.
@@ -87,7 +86,8 @@ ULONG TakeAttachment(const MapiFileDesc& F, TAttachment& Out) {
     if (H < 0) return MAPI_E_ATTACHMENT_OPEN_FAILURE;
     char Buffer[65536];
     Integer N;
-    while ((N = FileRead(H, Buffer, sizeof Buffer)) > 0) Out.Data.append(Buffer, static_cast<size_t>(N));
+    while ((N = FileRead(H, Buffer, sizeof Buffer)) > 0)
+        Out.Data.append(Buffer, static_cast<size_t>(N));
     FileClose(H);
     if (N < 0) return MAPI_E_ATTACHMENT_OPEN_FAILURE;
     Out.Name = Text(F.lpszFileName);
@@ -270,9 +270,10 @@ String Compose(const TZynMapiProfile& From, const TOutgoing& M, bool WithBcc, co
     H += "MIME-Version: 1.0\r\n";
     if (M.Receipt && !From.Address.empty())
         H += "Disposition-Notification-To: " + Mailbox(From.DisplayName, From.Address) + "\r\n";
-    const String TextPart = "Content-Type: text/plain; charset=ISO-8859-1\r\n"
-                            "Content-Transfer-Encoding: quoted-printable\r\n\r\n" +
-                            QuotedPrintable(M.Note);
+    const String TextPart =
+        "Content-Type: text/plain; charset=ISO-8859-1\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\n" +
+        QuotedPrintable(M.Note);
     if (M.Files.empty()) return H + TextPart;
     const String Boundary = "=_zyn_" + Id;
     String Body = "Content-Type: multipart/mixed; boundary=\"" + Boundary + "\"\r\n\r\n";
@@ -280,15 +281,16 @@ String Compose(const TZynMapiProfile& From, const TOutgoing& M, bool WithBcc, co
     for (const TAttachment& F : M.Files)
         Body += "--" + Boundary + "\r\nContent-Type: application/octet-stream; name=\"" +
                 HeaderText(F.Name) + "\"\r\nContent-Transfer-Encoding: base64\r\n" +
-                "Content-Disposition: attachment; filename=\"" + HeaderText(F.Name) +
-                "\"\r\n\r\n" + Base64Lines(F.Data);
+                "Content-Disposition: attachment; filename=\"" + HeaderText(F.Name) + "\"\r\n\r\n" +
+                Base64Lines(F.Data);
     return H + Body + "--" + Boundary + "--\r\n";
 }
 
 String ComposeFax(const TZynMapiProfile& From, const TOutgoing& M, const TRecipient& To) {
-    return "From: " + Mailbox(From.DisplayName, From.Address) + "\r\nTo: " +
-           HeaderText(To.Name.empty() ? To.Address : To.Name) + "\r\nX-Fax-Number: " +
-           To.Address + "\r\nSubject: " + HeaderText(M.Subject) + "\r\nDate: " + MessageDate() +
+    return "From: " + Mailbox(From.DisplayName, From.Address) +
+           "\r\nTo: " + HeaderText(To.Name.empty() ? To.Address : To.Name) +
+           "\r\nX-Fax-Number: " + To.Address + "\r\nSubject: " + HeaderText(M.Subject) +
+           "\r\nDate: " + MessageDate() +
            "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n"
            "Content-Transfer-Encoding: quoted-printable\r\n\r\n" +
            QuotedPrintable(M.Note);
@@ -334,7 +336,7 @@ ULONG Deliver(const TZynMapiProfile& From, const TOutgoing& M) {
     const String File = Id + ".eml";
     if (Host.empty())
         return Store(ZynMapiOutbox(), File, Compose(From, M, true, Id)) ? SUCCESS_SUCCESS
-                                                                         : MAPI_E_DISK_FULL;
+                                                                        : MAPI_E_DISK_FULL;
     // Blind copies go to the server as recipients only; the copy kept in "sent" shows them.
     std::vector<String> To;
     for (const TRecipient& R : M.Recipients)
@@ -379,7 +381,8 @@ String SplitAddressType(const String& Address, String& Kind) {
     const auto Colon = Address.find(':');
     if (Colon == String::npos || Colon == 0) return Address;
     const String Prefix = Address.substr(0, Colon);
-    if (!std::all_of(Prefix.begin(), Prefix.end(), [](char C) { return std::isalnum(static_cast<unsigned char>(C)); }))
+    if (!std::all_of(Prefix.begin(), Prefix.end(),
+                     [](char C) { return std::isalnum(static_cast<unsigned char>(C)); }))
         return Address;
     Kind = UpperCase(Prefix);
     return Address.substr(Colon + 1);

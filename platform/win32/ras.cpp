@@ -95,7 +95,9 @@ bool HasLineBreak(const String& S) {
 
 // The phone-book lines of an entry, one "Name=Value" each.
 std::vector<String> EntryLines(const RASENTRYA& E) {
-    auto Num = [](const char* Key, DWORD V) { return String(Key) + "=" + IntToStr(static_cast<Int64>(V)); };
+    auto Num = [](const char* Key, DWORD V) {
+        return String(Key) + "=" + IntToStr(static_cast<Int64>(V));
+    };
     auto Text = [](const char* Key, const String& V) { return String(Key) + "=" + Quoted(V); };
     return {Num("Options", E.dwfOptions),
             Num("CountryID", E.dwCountryID),
@@ -120,6 +122,18 @@ std::vector<String> EntryLines(const RASENTRYA& E) {
             Text("X25Facilities", FieldText(E.szX25Facilities)),
             Text("X25UserData", FieldText(E.szX25UserData)),
             Num("Channels", E.dwChannels)};
+}
+
+// The lines of an entry's section as the file has them.
+std::vector<String> ExistingLines(const String& Book, const String& Entry) {
+    std::vector<String> Lines;
+    if (!FileExists(Book)) return Lines;
+    std::vector<char> Buffer(8192);
+    while (GetPrivateProfileSection(Entry.c_str(), Buffer.data(), static_cast<DWORD>(Buffer.size()),
+                                    Book.c_str()) == Buffer.size() - 2)
+        Buffer.resize(Buffer.size() * 2);
+    for (const char* P = Buffer.data(); *P; P += std::strlen(P) + 1) Lines.push_back(P);
+    return Lines;
 }
 
 // The credentials of an entry are a section of their own per phone book and entry.
@@ -196,10 +210,21 @@ void ReadEntry(const String& Book, const String& Entry, RASENTRYA& E) {
 DWORD WriteEntry(const String& Book, const String& Entry, const RASENTRYA& E) {
     if (!ValidEntryName(Entry)) return ERROR_INVALID_NAME;
     String Section;
+    std::vector<String> Known;
     for (const String& Line : EntryLines(E)) {
         if (HasLineBreak(Line)) return ERROR_INVALID_PARAMETER;
+        Known.push_back(Line.substr(0, Line.find('=')));
         Section += Line;
         Section.push_back('\0');
+    }
+    // Settings of the entry that this model does not know stay as they were.
+    for (const String& Line : ExistingLines(Book, Entry)) {
+        const String Key = Trim(Line.substr(0, Line.find('=')));
+        if (std::none_of(Known.begin(), Known.end(),
+                         [&](const String& K) { return SameText(K, Key); })) {
+            Section += Line;
+            Section.push_back('\0');
+        }
     }
     Section.push_back('\0');
     if (!ForceDirectories(ExtractFileDir(Book))) return ERROR_CANNOT_WRITE_PHONEBOOK;

@@ -172,8 +172,8 @@ DWORD RasHangUp(HRASCONN hrasconn);
 DWORD RasGetConnectStatus(HRASCONN hrasconn, RASCONNSTATUSA* lprasconnstatus);
 // On ERROR_BUFFER_TOO_SMALL *lpcb holds the size needed and *lpcConnections the count.
 DWORD RasEnumConnections(RASCONNA* lprasconn, DWORD* lpcb, DWORD* lpcConnections);
-DWORD RasEnumEntries(const char* reserved, const char* lpszPhonebook,
-                     RASENTRYNAMEA* lprasentryname, DWORD* lpcb, DWORD* lpcEntries);
+DWORD RasEnumEntries(const char* reserved, const char* lpszPhonebook, RASENTRYNAMEA* lprasentryname,
+                     DWORD* lpcb, DWORD* lpcEntries);
 DWORD RasGetEntryDialParams(const char* lpszPhonebook, RASDIALPARAMSA* lprasdialparams,
                             BOOL* lpfPassword);
 // Stores the user name, password (unless fRemovePassword) and domain of an entry.

@@ -45,14 +45,12 @@ DWORD RunEntryDialog(HWND Owner, const String& Book, const String& Existing) {
     const auto Check = [&](const std::vector<TZynDialogField>& F) -> String {
         const String& Name = F[fName].Value;
         if (!Creating) return String();
-        if (!ValidEntryName(Name))
-            return "The entry name must not be empty, nor hold brackets.";
+        if (!ValidEntryName(Name)) return "The entry name must not be empty, nor hold brackets.";
         if (EntryExists(Book, Name)) return "An entry of this name exists already.";
         return String();
     };
-    const int Answer = ZynFieldDialog(Owner, ZYN_RASENTRY_CLASS,
-                                      Creating ? ZYN_RASENTRY_NEW : ZYN_RASENTRY_EDIT, Fields,
-                                      Check);
+    const int Answer = ZynFieldDialog(
+        Owner, ZYN_RASENTRY_CLASS, Creating ? ZYN_RASENTRY_NEW : ZYN_RASENTRY_EDIT, Fields, Check);
     if (Answer != IDOK) return ERROR_CANCELLED;
     const String Name = Creating ? Fields[fName].Value : Existing;
     Put(Entry.szLocalPhoneNumber, Fields[fPhone].Value);

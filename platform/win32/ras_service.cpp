@@ -50,8 +50,8 @@ Int64 NowUs() {
 
 HRASCONN NewHandle() {
     static std::atomic<uint32_t> Counter{0};
-    const uint64_t Value = (static_cast<uint64_t>(GetCurrentProcessId()) << 20) |
-                           ((++Counter) & 0xFFFFF);
+    const uint64_t Value =
+        (static_cast<uint64_t>(GetCurrentProcessId()) << 20) | ((++Counter) & 0xFFFFF);
     return reinterpret_cast<HRASCONN>(static_cast<uintptr_t>(Value));
 }
 
@@ -138,7 +138,8 @@ void Walk(TDial* Dial) {
         const DWORD State = States[I];
         const bool Last = I + 1 == States.size();
         DWORD Error = 0;
-        if (Dial->Script.Fails && (State == Dial->Script.FailAt || Last)) Error = Dial->Script.Error;
+        if (Dial->Script.Fails && (State == Dial->Script.FailAt || Last))
+            Error = Dial->Script.Error;
         {
             std::unique_lock G(D.Lock);
             D.Wake.wait_for(G, std::chrono::milliseconds(Dial->Script.StepMs),
@@ -180,28 +181,48 @@ String ZynRasConnectionFolder() {
 }
 
 const std::vector<DWORD>& ZynRasDialStates() {
-    static const std::vector<DWORD> States{
-        RASCS_OpenPort,   RASCS_PortOpened,  RASCS_ConnectDevice,   RASCS_DeviceConnected,
-        RASCS_AllDevicesConnected, RASCS_Authenticate, RASCS_AuthNotify, RASCS_AuthProject,
-        RASCS_Authenticated, RASCS_Projected, RASCS_Connected};
+    static const std::vector<DWORD> States{RASCS_OpenPort,
+                                           RASCS_PortOpened,
+                                           RASCS_ConnectDevice,
+                                           RASCS_DeviceConnected,
+                                           RASCS_AllDevicesConnected,
+                                           RASCS_Authenticate,
+                                           RASCS_AuthNotify,
+                                           RASCS_AuthProject,
+                                           RASCS_Authenticated,
+                                           RASCS_Projected,
+                                           RASCS_Connected};
     return States;
 }
 
 String ZynRasStateName(DWORD State) {
     switch (State) {
-        case RASCS_OpenPort: return "OpenPort";
-        case RASCS_PortOpened: return "PortOpened";
-        case RASCS_ConnectDevice: return "ConnectDevice";
-        case RASCS_DeviceConnected: return "DeviceConnected";
-        case RASCS_AllDevicesConnected: return "AllDevicesConnected";
-        case RASCS_Authenticate: return "Authenticate";
-        case RASCS_AuthNotify: return "AuthNotify";
-        case RASCS_AuthProject: return "AuthProject";
-        case RASCS_Authenticated: return "Authenticated";
-        case RASCS_Projected: return "Projected";
-        case RASCS_Connected: return "Connected";
-        case RASCS_Disconnected: return "Disconnected";
-        default: return IntToStr(static_cast<Int64>(State));
+        case RASCS_OpenPort:
+            return "OpenPort";
+        case RASCS_PortOpened:
+            return "PortOpened";
+        case RASCS_ConnectDevice:
+            return "ConnectDevice";
+        case RASCS_DeviceConnected:
+            return "DeviceConnected";
+        case RASCS_AllDevicesConnected:
+            return "AllDevicesConnected";
+        case RASCS_Authenticate:
+            return "Authenticate";
+        case RASCS_AuthNotify:
+            return "AuthNotify";
+        case RASCS_AuthProject:
+            return "AuthProject";
+        case RASCS_Authenticated:
+            return "Authenticated";
+        case RASCS_Projected:
+            return "Projected";
+        case RASCS_Connected:
+            return "Connected";
+        case RASCS_Disconnected:
+            return "Disconnected";
+        default:
+            return IntToStr(static_cast<Int64>(State));
     }
 }
 
@@ -222,9 +243,8 @@ TZynRasDialScript ZynRasDialScript(const String& Entry) {
     S.Fails = GetPrivateProfileInt(E, "Fails", 0, File.c_str()) != 0;
     S.FailAt = GetPrivateProfileInt(E, "FailAt", static_cast<Integer>(S.FailAt), File.c_str());
     S.Error = GetPrivateProfileInt(E, "Error", static_cast<Integer>(S.Error), File.c_str());
-    S.StepMs = std::min<DWORD>(GetPrivateProfileInt(E, "StepMs", static_cast<Integer>(S.StepMs),
-                                                    File.c_str()),
-                               10000);
+    S.StepMs = std::min<DWORD>(
+        GetPrivateProfileInt(E, "StepMs", static_cast<Integer>(S.StepMs), File.c_str()), 10000);
     return S;
 }
 
@@ -240,9 +260,9 @@ std::vector<TZynRasConnection> ZynRasConnections() {
     }
     // In the order they were opened, as the system lists them.
     std::stable_sort(List.begin(), List.end(), [](const auto& A, const auto& B) {
-        return A.Opened != B.Opened ? A.Opened < B.Opened
-                                    : reinterpret_cast<uintptr_t>(A.Handle) <
-                                          reinterpret_cast<uintptr_t>(B.Handle);
+        return A.Opened != B.Opened
+                   ? A.Opened < B.Opened
+                   : reinterpret_cast<uintptr_t>(A.Handle) < reinterpret_cast<uintptr_t>(B.Handle);
     });
     return List;
 }

@@ -45,9 +45,8 @@ protected:
         };
         M.SetBeforeLogon(Note("BeforeLogon"));
         M.SetOnLogonSuccess(Note("LogonSuccess"));
-        M.SetOnLogonFailure([this](TObject*, Integer E) {
-            Events += "LogonFailure(" + std::to_string(E) + ") ";
-        });
+        M.SetOnLogonFailure(
+            [this](TObject*, Integer E) { Events += "LogonFailure(" + std::to_string(E) + ") "; });
         M.SetOnMapiNotAvailable(Note("NotAvailable"));
         M.SetAfterSendMail([this](TObject*, TZYNMapiMessage* Mail) {
             Events += "Sent(" + Mail->GetSubject() + ") ";
@@ -77,8 +76,8 @@ protected:
         C->SetSubject("Third");
         C->SetReceipt(true);
         C->GetRecipientsTo()->SetText("Carol");
-        const std::string File =
-            mailtest::WriteFile(mailtest::ScratchDir("att") + "/report.bin", mailtest::Pattern(300));
+        const std::string File = mailtest::WriteFile(mailtest::ScratchDir("att") + "/report.bin",
+                                                     mailtest::Pattern(300));
         C->GetAttachments()->Add(File.c_str());
     }
     std::string Events;
@@ -119,7 +118,9 @@ TEST_F(MapiMailTest, AnotherMailReaderDecodesTheStoredMessage) {
     if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
     TZYNMapiMail M(nullptr);
     TZYNMapiMessage* A = M.GetMessages()->Add();
-    const String Subject = "Gr\xFC\xDF" "e aus K\xF6ln, 50% = half";
+    const String Subject =
+        "Gr\xFC\xDF"
+        "e aus K\xF6ln, 50% = half";
     A->SetSubject(Subject);
     const String Long(120, 'x');
     A->GetMessage()->SetText("a=b \n" + Long + "\n\xE9t\xE9");
@@ -175,8 +176,9 @@ TEST_F(MapiMailTest, WithAnSmtpServerTheMessagesReachItsSpool) {
     const auto Envelope = Server.Envelope(1);
     ASSERT_EQ(Envelope.size(), 4u);
     EXPECT_EQ(Envelope[0], "ann@zyn.invalid");
-    EXPECT_EQ(std::vector<std::string>(Envelope.begin() + 1, Envelope.end()),
-              (std::vector<std::string>{"bob@zyn.invalid", "carol@zyn.invalid", "dave@zyn.invalid"}));
+    EXPECT_EQ(
+        std::vector<std::string>(Envelope.begin() + 1, Envelope.end()),
+        (std::vector<std::string>{"bob@zyn.invalid", "carol@zyn.invalid", "dave@zyn.invalid"}));
     // Blind copies travel in the envelope only; the line starting with a dot arrives whole.
     EXPECT_FALSE(Contains(Received[0], "Bcc:")) << Received[0];
     EXPECT_TRUE(Contains(Received[0], "\n.a line with a dot")) << Received[0];

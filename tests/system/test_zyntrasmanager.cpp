@@ -86,7 +86,8 @@ protected:
         M.SetOnDisconnected(Note("Disconnected"));
         M.SetOnConnectFailed(Note("ConnectFailed"));
         M.SetOnUpdate(Note("Update"));
-        M.SetOnMsgOther([this](TObject*, Cardinal S) { Record("Other(" + std::to_string(S) + ")"); });
+        M.SetOnMsgOther(
+            [this](TObject*, Cardinal S) { Record("Other(" + std::to_string(S) + ")"); });
         M.SetOnMsgAny([this](TObject*, Cardinal S) {
             States.push_back(S);
             Record("Any(" + std::to_string(S) + ")");
@@ -201,8 +202,9 @@ TEST_F(RasManagerTest, ADialThatFailsOnTheWayIsReportedAndHungUp) {
     ASSERT_TRUE(M.Connect());
     ASSERT_TRUE(PumpUntil([&] { return Saw("ConnectFailed"); })) << All();
     EXPECT_EQ(States.back(), RASCS_Authenticate);
-    EXPECT_TRUE(Saw("Error(691:The user name or password is not valid on this remote access "
-                    "server.)"))
+    EXPECT_TRUE(
+        Saw("Error(691:The user name or password is not valid on this remote access "
+            "server.)"))
         << All();
     EXPECT_FALSE(Saw("Connected"));
     EXPECT_EQ(M.GetConnectionHandle(), nullptr);
@@ -311,7 +313,8 @@ TEST_F(RasManagerTest, PropertiesGoIntoThePhoneBookAndBadAddressesChangeNothing)
 TEST_F(RasManagerTest, OptionsKeepTheSystemsOwnBitsAndNothingIsWrittenAfterAFailedRead) {
     // Bit 20 is none of the component's options; bit 15 is the last one it knows of but one.
     std::filesystem::create_directories(ExtractFileDir(ZynRasDefaultPhonebook()).c_str());
-    std::ofstream(ZynRasDefaultPhonebook().c_str()) << "[Office]\nOptions=1081344\nPhoneNumber=1\n";
+    std::ofstream(ZynRasDefaultPhonebook().c_str())
+        << "[Office]\nOptions=1081344\nPhoneNumber=1\nVendorSetting=keep\n";
     TZYNRASManager& M = Make(60000);
     M.SetConnection("Office");
     TZYNRASProperties& P = *M.GetProperties();
@@ -320,6 +323,8 @@ TEST_F(RasManagerTest, OptionsKeepTheSystemsOwnBitsAndNothingIsWrittenAfterAFail
     EXPECT_NE(ReadFile(ZynRasDefaultPhonebook()).find("Options=1114368"), std::string::npos)
         << ReadFile(ZynRasDefaultPhonebook());
     EXPECT_EQ(P.GetOptions(), (TZYNConnectionOptions{coModemLights, coSecureLocalFiles}));
+    // A setting the model does not know stays as the file had it.
+    EXPECT_NE(ReadFile(ZynRasDefaultPhonebook()).find("VendorSetting=keep\n"), std::string::npos);
 
     // The entry goes behind the component's back: a write must not bring it back.
     std::ofstream(ZynRasDefaultPhonebook().c_str()) << "[Home]\nPhoneNumber=2\n";

@@ -28,8 +28,7 @@ int HangUp(const TZynDeskArgs& Args) {
     if (Args.size() != 2) return ZynDeskUsage("ras", "hangup takes an entry name or a handle");
     // A connection handle first; any other text is an entry name.
     HWND Handle = nullptr;
-    if (ZynDeskParseHandle(Args[1], Handle) &&
-        RasHangUp(reinterpret_cast<HRASCONN>(Handle)) == 0)
+    if (ZynDeskParseHandle(Args[1], Handle) && RasHangUp(reinterpret_cast<HRASCONN>(Handle)) == 0)
         return ExitDone;
     if (ZynRasHangUpEntry(Args[1]) > 0) return ExitDone;
     return ZynDeskFail(ExitRefused, "no connection '" + Args[1] + "'");

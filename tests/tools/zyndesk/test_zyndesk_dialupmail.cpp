@@ -35,10 +35,12 @@ TEST(ZynDeskDialUpMailTest, ScriptsDialsAndRefusesBadOnes) {
     EXPECT_EQ(S.FailAt, RASCS_Authenticate);
     EXPECT_EQ(S.Error, ERROR_NO_ANSWER);
     EXPECT_EQ(S.StepMs, 0u);
-    for (const std::vector<std::string>& Bad :
-         {std::vector<std::string>{"ras", "script"}, {"ras", "script", "X", "--fail-at", "Nowhere"},
-          {"ras", "script", "X", "--step", "-1"}, {"ras", "open"}, {"ras", "dial"},
-          {"mail", "inbox"}})
+    for (const std::vector<std::string>& Bad : {std::vector<std::string>{"ras", "script"},
+                                                {"ras", "script", "X", "--fail-at", "Nowhere"},
+                                                {"ras", "script", "X", "--step", "-1"},
+                                                {"ras", "open"},
+                                                {"ras", "dial"},
+                                                {"mail", "inbox"}})
         EXPECT_EQ(Desk(Bad).Code, 2) << Bad.back();
     EXPECT_EQ(Desk({"ras", "hangup", "Nobody"}).Code, 1);
 }
