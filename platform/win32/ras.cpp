@@ -20,11 +20,19 @@ bool KnownDialParamsSize(DWORD Size) {
     return Size == RASDIALPARAMS_SIZE_V400 || Size == RASDIALPARAMS_SIZE_V401;
 }
 
-// Reads one value of a phone-book section; values longer than any field are cut.
+bool IsControl(char C) {
+    return static_cast<unsigned char>(C) < 0x20 && C != '\t';
+}
+
+// Reads one value of a phone-book section; values longer than any field are cut, and so is a
+// value at a control character (a damaged file), which no field can hold.
 String ReadValue(const String& Book, const String& Entry, const char* Key) {
     char Buffer[1024];
     GetPrivateProfileString(Entry.c_str(), Key, "", Buffer, sizeof Buffer, Book.c_str());
-    return Buffer;
+    String Value = Buffer;
+    const auto Bad = std::find_if(Value.begin(), Value.end(), IsControl);
+    Value.erase(Bad, Value.end());
+    return Value;
 }
 
 // A decimal number of a phone book: anything else reads as 0 (the file comes from outside).
@@ -89,8 +97,9 @@ String Quoted(const String& V) {
     return V;
 }
 
-bool HasLineBreak(const String& S) {
-    return S.find_first_of("\r\n") != String::npos;
+// Line breaks and other control characters cannot be kept in a value line.
+bool HasControl(const String& S) {
+    return std::any_of(S.begin(), S.end(), IsControl);
 }
 
 // The phone-book lines of an entry, one "Name=Value" each.
@@ -212,13 +221,14 @@ DWORD WriteEntry(const String& Book, const String& Entry, const RASENTRYA& E) {
     String Section;
     std::vector<String> Known;
     for (const String& Line : EntryLines(E)) {
-        if (HasLineBreak(Line)) return ERROR_INVALID_PARAMETER;
+        if (HasControl(Line)) return ERROR_INVALID_PARAMETER;
         Known.push_back(Line.substr(0, Line.find('=')));
         Section += Line;
         Section.push_back('\0');
     }
     // Settings of the entry that this model does not know stay as they were.
     for (const String& Line : ExistingLines(Book, Entry)) {
+        if (HasControl(Line)) continue;
         const String Key = Trim(Line.substr(0, Line.find('=')));
         if (std::none_of(Known.begin(), Known.end(),
                          [&](const String& K) { return SameText(K, Key); })) {
@@ -255,7 +265,7 @@ TCredentials ReadCredentials(const String& Book, const String& Entry) {
 }
 
 DWORD WriteCredentials(const String& Book, const String& Entry, const TCredentials& C) {
-    if (HasLineBreak(C.UserName) || HasLineBreak(C.Password) || HasLineBreak(C.Domain))
+    if (HasControl(C.UserName) || HasControl(C.Password) || HasControl(C.Domain))
         return ERROR_INVALID_PARAMETER;
     const String File = ZynRasCredentialsFile();
     if (!MakePrivateFile(File)) return ERROR_ACCESS_DENIED;

@@ -302,10 +302,12 @@ TEST_F(RasManagerTest, PropertiesGoIntoThePhoneBookAndBadAddressesChangeNothing)
         EXPECT_EQ(All(), "Error(0:Invalid IP Address) ") << Bad;
         EXPECT_EQ(ErrorSender, &P) << Bad;
     }
-    // A text longer than its field is refused as well.
-    Events.clear();
-    P.SetAreaCode("12345678901");
-    EXPECT_TRUE(Saw("Error(87:The parameter is incorrect.)")) << All();
+    // A text longer than its field, or one the phone book cannot hold, is refused as well.
+    for (const char* Bad : {"12345678901", "03\n[Evil]", "0\x01"}) {
+        Events.clear();
+        P.SetAreaCode(Bad);
+        EXPECT_TRUE(Saw("Error(87:The parameter is incorrect.)")) << All();
+    }
     EXPECT_EQ(ReadFile(ZynRasDefaultPhonebook()), Before);
     EXPECT_EQ(P.GetIPAddress(), "10.0.0.1");
 }
