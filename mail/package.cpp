@@ -3,13 +3,16 @@
 // application registering anything.
 #include "mail/zyntiemails.h"
 #include "mail/zyntmailaccount.h"
+#include "mail/zyntmapimail.h"
 #include "platform/classes/formfile.h"
 
 namespace {
 
 const bool Registered = (RegisterClasses<
     TZYNAccountHolder, TZYNMailAccounts, TZYNMailAccount,
-    TZYNSMTPMail, TZYNPOPMail, TZYNMessages, TZYNMessage, TZYNAttachments, TZYNAttachment>(),
+    TZYNSMTPMail, TZYNPOPMail, TZYNMessages, TZYNMessage, TZYNAttachments, TZYNAttachment,
+    TZYNMapiMail, TZYNMapiMessages, TZYNMapiMessage, TZYNMapiAttachments, TZYNMapiAttachment,
+    TZYNQuickMail>(),
     true);
 
 }  // namespace

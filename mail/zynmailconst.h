@@ -28,3 +28,21 @@ inline constexpr const char* sZYNNamelessAttachment = "_Cosa_";
 // File coding.
 inline constexpr const char* sZYNInputFileNameEmpty = "InputFileName is empty";
 inline constexpr const char* sZYNOutputFileNameEmpty = "OutputFileName is empty";
+
+// Simple mail through the system's mail client.
+inline constexpr const char* sZYNMapiLibrary = "mapi32.dll";
+inline constexpr const char* sZYNMapiDllError = "GetProcAddress for MAPI DLL function(s) failed";
+inline constexpr const char* sZYNMapiUnavailable = "MAPI services are not available on this system";
+inline constexpr const char* sZYNOutgoingMail = "Outgoing Mail";
+inline constexpr const char* sZYNMapiMessagingKey = "SOFTWARE\\Microsoft\\Windows Messaging Subsystem";
+inline constexpr const char* sZYNMapiNTProfilesKey =
+    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles";
+inline constexpr const char* sZYNMapiProfilesKey =
+    "Software\\Microsoft\\Windows Messaging Subsystem\\Profiles";
+inline constexpr const char* sZYNMapiDefaultProfileValue = "DefaultProfile";
+inline constexpr const char* sZYNMapiFaxPrefix = "Fax:";
+inline constexpr const char* sZYNMapiSmtpPrefix = "smtp:";
+// The contact a new quick mail is addressed to: a reserved domain, so that a mail sent without
+// changing it can never reach anyone.
+inline constexpr const char* sZYNQuickMailName = "ZYN Mail Components";
+inline constexpr const char* sZYNQuickMailAddress = "components@zyn.invalid";

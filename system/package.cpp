@@ -26,6 +26,7 @@
 #include "system/zyntmsgboxholder.h"
 #include "system/zyntmsgdlgholder.h"
 #include "system/zyntmultithread.h"
+#include "system/zyntrasmanager.h"
 #include "system/zyntresourcedetails.h"
 #include "system/zyntscheduler.h"
 #include "system/zyntstoredata.h"
@@ -64,7 +65,7 @@ const bool Registered = (RegisterClasses<
 const bool SystemServicesRegistered = (RegisterClasses<
     TZYNSystemManager, TZYNSystemOptions, TZYNSysKeys, TZYNScreenSave, TZYNShutdown,
     TZYNWinWallPaper, TZYNSystemDetails, TZYNDriveDetails, TZYNFileDetails, TZYNVersionDetails,
-    TZYNResourceDetails>(), true);
+    TZYNResourceDetails, TZYNRASManager, TZYNRASProperties>(), true);
 
 }  // namespace
 

@@ -115,3 +115,10 @@ inline constexpr const char* sZYNMhzFormat = "%0:d Mhz";
 inline constexpr const char* sZYNProcessorKey = "\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
 inline constexpr const char* sZYNWindowsKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 inline constexpr const char* sZYNWindowsNTKey = "\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+// Dial-up networking.
+inline constexpr const char* sZYNRasLibrary = "rasapi32.dll";
+inline constexpr const char* sZYNRasNotInstalled = "RAS not installed";
+inline constexpr const char* sZYNRasFunctionMissing = "RAS function does not exist";
+inline constexpr const char* sZYNRasAlreadyActive = "Connection already active";
+inline constexpr const char* sZYNRasInvalidIP = "Invalid IP Address";

@@ -9,6 +9,8 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/display.h"
 #include "platform/win32/recyclebin.h"
+#include "platform/win32/mapi.h"
+#include "platform/win32/ras.h"
 #include "platform/win32/security.h"
 #include "platform/win32/session.h"
 #include "platform/win32/shellapi.h"
@@ -75,6 +77,31 @@ void FillDefaultsLocked(TLibraries& L) {
     Add("advapi32.dll", "AdjustTokenPrivileges", Entry(&AdjustTokenPrivileges));
     Add("shell32.dll", "Shell_NotifyIconA", Entry(&Shell_NotifyIcon));
     Add("shell32.dll", "SHEmptyRecycleBinA", Entry(&SHEmptyRecycleBin));
+    Add("rasapi32.dll", "RasDialA", Entry(&RasDial));
+    Add("rasapi32.dll", "RasGetErrorStringA", Entry(&RasGetErrorString));
+    Add("rasapi32.dll", "RasHangUpA", Entry(&RasHangUp));
+    Add("rasapi32.dll", "RasGetConnectStatusA", Entry(&RasGetConnectStatus));
+    Add("rasapi32.dll", "RasEnumConnectionsA", Entry(&RasEnumConnections));
+    Add("rasapi32.dll", "RasEnumEntriesA", Entry(&RasEnumEntries));
+    Add("rasapi32.dll", "RasGetEntryDialParamsA", Entry(&RasGetEntryDialParams));
+    Add("rasapi32.dll", "RasSetEntryDialParamsA", Entry(&RasSetEntryDialParams));
+    Add("rasapi32.dll", "RasEditPhonebookEntryA", Entry(&RasEditPhonebookEntry));
+    Add("rasapi32.dll", "RasCreatePhonebookEntryA", Entry(&RasCreatePhonebookEntry));
+    Add("rasapi32.dll", "RasGetEntryPropertiesA", Entry(&RasGetEntryProperties));
+    Add("rasapi32.dll", "RasSetEntryPropertiesA", Entry(&RasSetEntryProperties));
+    Add("rasapi32.dll", "RasDeleteEntryA", Entry(&RasDeleteEntry));
+    Add("mapi32.dll", "MAPIFindNext", Entry(&MAPIFindNext));
+    Add("mapi32.dll", "MAPILogoff", Entry(&MAPILogoff));
+    Add("mapi32.dll", "MAPILogon", Entry(&MAPILogon));
+    Add("mapi32.dll", "MAPISendMail", Entry(&MAPISendMail));
+    Add("mapi32.dll", "MAPISendDocuments", Entry(&MAPISendDocuments));
+    Add("mapi32.dll", "MAPIDetails", Entry(&MAPIDetails));
+    Add("mapi32.dll", "MAPIReadMail", Entry(&MAPIReadMail));
+    Add("mapi32.dll", "MAPIDeleteMail", Entry(&MAPIDeleteMail));
+    Add("mapi32.dll", "MAPIResolveName", Entry(&MAPIResolveName));
+    Add("mapi32.dll", "MAPIFreeBuffer", Entry(&MAPIFreeBuffer));
+    Add("mapi32.dll", "MAPIAddress", Entry(&MAPIAddress));
+    Add("mapi32.dll", "MAPISaveMail", Entry(&MAPISaveMail));
 }
 
 TLibraries& Libraries() {

@@ -25,6 +25,7 @@ using PFILETIME = FILETIME*;
 
 using UINT_PTR = uintptr_t;
 using DWORD_PTR = uintptr_t;
+using ULONG_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
 using ATOM = uint16_t;
 

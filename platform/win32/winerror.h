@@ -57,6 +57,7 @@ inline constexpr Integer ERROR_INVALID_THREAD_ID = 1444;
 inline constexpr Integer ERROR_TIMEOUT = 1460;
 inline constexpr Integer ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 inline constexpr Integer ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+inline constexpr Integer ERROR_CANCELLED = 1223;
 
 // The last error of the calling thread, as the model's functions leave it.
 DWORD GetLastError();
