@@ -40,7 +40,7 @@ namespace {
 // Datagrams
 
 enum TKind : uint32_t { kSend = 1, kPost, kCall, kQuery, kReply };
-enum TPayload : uint32_t { pNone = 0, pText, pBytes, pTextBuffer };
+enum TPayload : uint32_t { pNone = 0, pText, pBytes, pTextBuffer, pCopyData };
 
 struct TDatagram {
     uint32_t Kind = 0;
@@ -58,6 +58,7 @@ struct TDatagram {
 };
 
 constexpr size_t MaxDatagram = 192 * 1024;
+static_assert(ZYN_COPYDATA_MAX + sizeof(uint64_t) + sizeof(TDatagram) <= MaxDatagram);
 
 struct TAddress {
     sockaddr_un Addr{};
@@ -322,6 +323,15 @@ String MarshalOut(UINT Msg, WPARAM wParam, LPARAM lParam, uint32_t& Kind) {
         case WM_GETTEXT:
             Kind = pTextBuffer;
             return String();
+        case WM_COPYDATA: {
+            // The number, then the bytes (checked against the limit by the sender).
+            const auto* C = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            Kind = pCopyData;
+            const uint64_t Number = C->dwData;
+            String Out(reinterpret_cast<const char*>(&Number), sizeof Number);
+            if (C->lpData && C->cbData) Out.append(static_cast<const char*>(C->lpData), C->cbData);
+            return Out;
+        }
         case WM_DEVICECHANGE:
             if (wParam >= DBT_DEVICEARRIVAL && wParam <= DBT_DEVICETYPESPECIFIC) {
                 const auto* H = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
@@ -428,6 +438,7 @@ LRESULT Deliver(HWND H, const TDatagram& F, const String& Payload, String& Out) 
     LPARAM L = static_cast<LPARAM>(F.LParam);
     String Text = Payload;
     std::vector<char> Buffer;
+    COPYDATASTRUCT Copy{};
     switch (F.PayloadKind) {
         case pText:
             L = reinterpret_cast<LPARAM>(Text.c_str());
@@ -440,6 +451,14 @@ LRESULT Deliver(HWND H, const TDatagram& F, const String& Payload, String& Out) 
         case pTextBuffer:
             Buffer.assign(std::min<uint64_t>(F.WParam, 65536) + 1, '\0');
             L = reinterpret_cast<LPARAM>(Buffer.data());
+            break;
+        case pCopyData:
+            if (Payload.size() < sizeof(uint64_t)) return 0;
+            std::memcpy(&Copy.dwData, Payload.data(), sizeof(uint64_t));
+            Buffer.assign(Payload.begin() + sizeof(uint64_t), Payload.end());
+            Copy.cbData = static_cast<DWORD>(Buffer.size());
+            Copy.lpData = Buffer.empty() ? nullptr : Buffer.data();
+            L = reinterpret_cast<LPARAM>(&Copy);
             break;
         default:
             break;
@@ -600,6 +619,13 @@ bool ForeignWindow(HWND Handle, TZynSessionWindow& Out) {
 
 LRESULT RemoteSend(HWND Handle, UINT Msg, WPARAM wParam, LPARAM lParam, uint64_t TimeoutMs,
                    bool& Answered) {
+    // Bytes that cannot travel whole are not sent at all: a part would be wrong data.
+    if (Msg == WM_COPYDATA && lParam &&
+        reinterpret_cast<const COPYDATASTRUCT*>(lParam)->cbData > ZYN_COPYDATA_MAX) {
+        Answered = false;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     std::vector<bool> A;
     std::vector<LRESULT> R;
     RemoteSendMany({Handle}, Msg, wParam, lParam, TimeoutMs, A, R);
@@ -615,6 +641,9 @@ void RemoteSendMany(const std::vector<HWND>& Handles, UINT Msg, WPARAM wParam, L
     Answered.assign(Handles.size(), false);
     Results.assign(Handles.size(), 0);
     if (!Join()) return;
+    if (Msg == WM_COPYDATA && lParam &&
+        reinterpret_cast<const COPYDATASTRUCT*>(lParam)->cbData > ZYN_COPYDATA_MAX)
+        return;  // never part of the bytes
     TDatagram F;
     F.Kind = kSend;
     F.Msg = Msg;
@@ -636,7 +665,8 @@ void RemoteSendMany(const std::vector<HWND>& Handles, UINT Msg, WPARAM wParam, L
         const TRequest& R = Requests[I];
         if (R.Routed && R.Answer.Done && !R.Answer.Ok) Which.push_back(I);
     }
-    std::vector<TRequest> Again(Which.size());  // sized first: their answers are waited for by address
+    // Sized first: their answers are waited for by address.
+    std::vector<TRequest> Again(Which.size());
     for (size_t K = 0; K < Which.size(); ++K) {
         Again[K].Tag = Requests[Which[K]].Tag;
         F.Window = reinterpret_cast<uintptr_t>(Handles[Which[K]]);

@@ -357,6 +357,16 @@ struct CLIENTCREATESTRUCT {
     UINT idFirstChild;
 };
 
+// WM_COPYDATA's record: cbData bytes at lpData, and a number of the sender's choosing. Sent to
+// a window of another process, the bytes travel with the message (at most ZYN_COPYDATA_MAX).
+struct COPYDATASTRUCT {
+    ULONG_PTR dwData;
+    DWORD cbData;
+    void* lpData;
+};
+using PCOPYDATASTRUCT = COPYDATASTRUCT*;
+inline constexpr DWORD ZYN_COPYDATA_MAX = 160 * 1024;
+
 struct WINDOWPOS {
     HWND hwnd;
     HWND hwndInsertAfter;

@@ -13,7 +13,8 @@
 //   WM_USER + 1 (W)  answers W * 2                 WM_USER + 3 (W)  prints "busy", sleeps W ms
 //   WM_USER + 4      prints "posted"               WM_USER + 5 (H)  sends WM_USER + 1 (10) to
 //                                                                    window H, answers that + 1
-// and prints a line for WM_QUERYENDSESSION, WM_ENDSESSION, WM_DISPLAYCHANGE, WM_HOTKEY,
+// and prints a line for WM_COPYDATA ("copydata NUMBER SIZE BYTESUM from SENDER"; answers SIZE),
+// WM_QUERYENDSESSION, WM_ENDSESSION, WM_DISPLAYCHANGE, WM_HOTKEY,
 // WM_KEYDOWN, WM_FONTCHANGE, WM_DEVICECHANGE (volume records), WM_SETTINGCHANGE and the tray
 // callback.
 #include <unistd.h>
@@ -69,6 +70,15 @@ LRESULT Proc(HWND H, UINT M, WPARAM W, LPARAM L) {
         }
         case WM_USER + 5:
             return SendMessage(reinterpret_cast<HWND>(W), WM_USER + 1, 10, 0) + 1;
+        case WM_COPYDATA: {
+            const auto* C = reinterpret_cast<const COPYDATASTRUCT*>(L);
+            unsigned Sum = 0;
+            for (DWORD I = 0; I < C->cbData; ++I)
+                Sum += static_cast<const unsigned char*>(C->lpData)[I];
+            Say("copydata " + std::to_string(C->dwData) + " " + std::to_string(C->cbData) + " " +
+                std::to_string(Sum) + " from " + Hex(reinterpret_cast<void*>(W)));
+            return static_cast<LRESULT>(C->cbData);
+        }
         case WM_QUERYENDSESSION:
             Say("query " + std::to_string(L));
             return Veto ? 0 : 1;

@@ -168,6 +168,32 @@ TEST_F(SessionTest, TwoProcessesSendingToEachOtherDoNotDeadlock) {
         EXPECT_EQ(SendMessage(B.Window, WM_USER + 5, reinterpret_cast<WPARAM>(Own.Handle), 0), 31);
 }
 
+TEST_F(SessionTest, CopyDataCarriesItsBytesToAnotherProcessOrNothing) {
+    TChild B({"window", "Copy", "Copy"});
+    ASSERT_NE(B.Window, nullptr);
+    TTestWindow Own(WS_OVERLAPPEDWINDOW);
+    std::string Bytes(100000, '\0');
+    unsigned Sum = 0;
+    for (size_t I = 0; I < Bytes.size(); ++I)
+        Sum += static_cast<unsigned char>(Bytes[I] = char(I * 7));
+    COPYDATASTRUCT C{42, static_cast<DWORD>(Bytes.size()), Bytes.data()};
+    const auto Self = reinterpret_cast<WPARAM>(Own.Handle);
+    EXPECT_EQ(SendMessage(B.Window, WM_COPYDATA, Self, reinterpret_cast<LPARAM>(&C)), 100000);
+    char Sender[32];
+    std::snprintf(Sender, sizeof Sender, "%llx", static_cast<unsigned long long>(Self));
+    EXPECT_EQ(B.Next(), "copydata 42 100000 " + std::to_string(Sum) + " from " + Sender);
+    COPYDATASTRUCT Empty{7, 0, nullptr};
+    EXPECT_EQ(SendMessage(B.Window, WM_COPYDATA, Self, reinterpret_cast<LPARAM>(&Empty)), 0);
+    EXPECT_EQ(B.Next(), std::string("copydata 7 0 0 from ") + Sender);
+    // More than a message can carry is refused whole; nothing arrives.
+    std::string Big(ZYN_COPYDATA_MAX + 1, 'x');
+    COPYDATASTRUCT Large{1, static_cast<DWORD>(Big.size()), Big.data()};
+    SetLastError(0);
+    EXPECT_EQ(SendMessage(B.Window, WM_COPYDATA, Self, reinterpret_cast<LPARAM>(&Large)), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(B.Next(500), "");
+}
+
 TEST_F(SessionTest, ManyThreadsSendingAtOnceGetEveryAnswerRight) {
     // More messages at once than a thread's port holds: those that do not fit go through the
     // other process's receiver, and each answer still reaches its own sender.
@@ -179,7 +205,8 @@ TEST_F(SessionTest, ManyThreadsSendingAtOnceGetEveryAnswerRight) {
         Senders.emplace_back([&, T] {
             for (int I = 0; I < 100; ++I) {
                 const WPARAM W = static_cast<WPARAM>(T * 1000 + I);
-                if (SendMessage(B.Window, WM_USER + 1, W, 0) != static_cast<LRESULT>(W * 2)) ++Wrong;
+                const LRESULT R = SendMessage(B.Window, WM_USER + 1, W, 0);
+                if (R != static_cast<LRESULT>(W * 2)) ++Wrong;
             }
         });
     for (auto& S : Senders) S.join();
