@@ -31,6 +31,11 @@ struct TTarget {
     std::vector<RECT> Clips;
 
     void Write(int y, int a, int b, uint32_t Pixel) const {
+        // The area lies within the clipping, so one clipping rectangle holds all of it.
+        if (Clips.size() == 1) {
+            std::fill(Surface.Row(y) + a, Surface.Row(y) + b, Pixel);
+            return;
+        }
         for (const RECT& C : Clips) {
             if (y < C.top || y >= C.bottom) continue;
             const int l = std::max<int>(a, C.left), r = std::min<int>(b, C.right);
