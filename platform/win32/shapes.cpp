@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -136,7 +137,7 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
     }
 }
 
-int FloorDiv(int a, int b) {  // b > 0
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
@@ -148,32 +149,37 @@ int FloorDiv(int a, int b) {  // b > 0
 // Y + 1: both advance by adding a fixed amount per row, so no point is visited one by one.
 template <class F>
 void ForEachLineRun(int x0, int y0, int x1, int y1, int Top, int Bottom, F&& Run) {
-    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    // Distances and products in 64 bits: a long line crossing the area far from its start
+    // would overflow dx·Y in 32.
+    const int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     if (dx == 0 && dy == 0) return;
     const bool Steep = dy > dx;
     // The steps Y of the rows within [Top, Bottom); a flat line has points in its last row.
-    const int LastY = Steep ? dy - 1 : dy;
-    int First = sy > 0 ? Top - y0 : y0 - (Bottom - 1), Last = sy > 0 ? Bottom - 1 - y0 : y0 - Top;
-    First = std::max(First, 0);
-    Last = std::min(Last, LastY);
+    const int64_t LastY = Steep ? dy - 1 : dy;
+    const int64_t First =
+        std::max<int64_t>(sy > 0 ? int64_t(Top) - y0 : int64_t(y0) - (Bottom - 1), 0);
+    const int64_t Last =
+        std::min<int64_t>(sy > 0 ? int64_t(Bottom) - 1 - y0 : int64_t(y0) - Top, LastY);
     if (First > Last) return;
-    auto Emit = [&](int Y, int Xa, int Xb) {  // the steps [Xa, Xb) along x in row Y
+    // The steps [Xa, Xb) along x in row Y: points of the line, so their columns fit an int.
+    auto Emit = [&](int64_t Y, int64_t Xa, int64_t Xb) {
         if (Xa >= Xb) return;
+        const int y = int(y0 + sy * Y);
         if (sx > 0)
-            Run(y0 + sy * Y, x0 + Xa, x0 + Xb);
+            Run(y, int(x0 + Xa), int(x0 + Xb));
         else
-            Run(y0 + sy * Y, x0 - Xb + 1, x0 - Xa + 1);
+            Run(y, int(x0 - Xb + 1), int(x0 - Xa + 1));
     };
     if (dy == 0) {
         Emit(0, 0, dx);
         return;
     }
-    const int Den = 2 * dy;
+    const int64_t Den = 2 * dy;
     if (Steep) {
-        int Num = 2 * dx * First + dy;  // X = Num div Den, kept as quotient and remainder
-        int X = Num / Den, Rem = Num % Den;
-        for (int Y = First; Y <= Last; ++Y) {
+        const int64_t Num = 2 * dx * First + dy;  // X = Num div Den, kept as quotient and remainder
+        int64_t X = Num / Den, Rem = Num % Den;
+        for (int64_t Y = First; Y <= Last; ++Y) {
             Emit(Y, X, X + 1);
             Rem += 2 * dx;
             if (Rem >= Den) {
@@ -185,11 +191,11 @@ void ForEachLineRun(int x0, int y0, int x1, int y1, int Top, int Bottom, F&& Run
     }
     // The end of row Y's columns (exclusive) is ceil(dx·(2Y + 1) / Den), the start of row
     // Y + 1's; kept as quotient and remainder of dx·(2Y + 1) + Den − 1.
-    int Begin = std::max(0, -FloorDiv(-dx * (2 * First - 1), Den));
-    const int Num = dx * (2 * First + 1) + Den - 1;
-    int End = Num / Den, Rem = Num % Den;
-    const int Step = (2 * dx) / Den, StepRem = (2 * dx) % Den;
-    for (int Y = First; Y <= Last; ++Y) {
+    int64_t Begin = std::max<int64_t>(0, -FloorDiv(-dx * (2 * First - 1), Den));
+    const int64_t Num = dx * (2 * First + 1) + Den - 1;
+    int64_t End = Num / Den, Rem = Num % Den;
+    const int64_t Step = (2 * dx) / Den, StepRem = (2 * dx) % Den;
+    for (int64_t Y = First; Y <= Last; ++Y) {
         Emit(Y, Begin, std::min(End, dx));
         Begin = End;
         End += Step;

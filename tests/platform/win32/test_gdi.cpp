@@ -207,6 +207,9 @@ TEST(Gdi, ShapeListLinesMatchLineTo) {
         List.push_back({ZYN_SHAPE_LINE, {a, 0, 32 - a, 22}, Colour});
         Colour = (Colour * 7 + 0x1F3D5B) & 0xFFFFFF;
     }
+    // Long lines crossing the area, whose row arithmetic overflows 32 bits.
+    List.push_back({ZYN_SHAPE_LINE, {-40000, -60000, 40016, 60000}, 0x00C0C0});
+    List.push_back({ZYN_SHAPE_LINE, {-90000, 20, 90000, 2}, 0xC000C0});
     ExpectSameAsInTurn(List, {{1, 0, 31, 21}});
     ExpectSameAsInTurn(List, {{0, 0, 32, 22}, {8, 5, 20, 12}});
 }
