@@ -276,8 +276,8 @@ void ShrinkStep(const TSteps& G, TZYNFormFillStyle Style, int s, int n, COLORREF
 }  // namespace
 
 // The picture is described as the list of shapes each step would paint over the previous
-// ones, starting with the first colour over everything, and painted in one pass in which
-// every pixel is written once.
+// ones, starting with the first colour over everything, and painted in one pass
+// (ZynPaintShapes), which costs far less than drawing the steps one over another.
 // The base colour is covered at once by the first colour, so it never shows.
 void TZYNFormGradient::MultiDraw(HDC DC, Integer Width, bool Forward, TColor /*BaseColor*/,
                                  TStrings* Colors, Integer Height) {

@@ -1,10 +1,13 @@
-// Painting a list of solid shapes with each pixel written once. Shapes are visited from the
-// last to the first: a pixel belongs to the first shape of that walk that covers it, which is
-// the shape that would have been drawn over it last.
+// Painting a list of solid shapes. Rectangles and ellipses are visited from the last to the
+// first, each pixel written once: a pixel belongs to the first shape of that walk that covers
+// it, which is the shape that would have been drawn over it last. Lists with lines are painted
+// in turn (see PaintInTurn).
 #include "platform/win32/shapes.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -30,6 +33,11 @@ struct TTarget {
     std::vector<RECT> Clips;
 
     void Write(int y, int a, int b, uint32_t Pixel) const {
+        // The area lies within the clipping, so one clipping rectangle holds all of it.
+        if (Clips.size() == 1) {
+            std::fill(Surface.Row(y) + a, Surface.Row(y) + b, Pixel);
+            return;
+        }
         for (const RECT& C : Clips) {
             if (y < C.top || y >= C.bottom) continue;
             const int l = std::max<int>(a, C.left), r = std::min<int>(b, C.right);
@@ -129,32 +137,114 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
     }
 }
 
-// With lines among the shapes: from the last shape back, pixel by pixel, with a mark for each
-// pixel of the area already taken.
-void PaintPixels(const TTarget& T, const std::vector<TPlaced>& Shapes) {
-    const int W = T.Area.right - T.Area.left;
-    std::vector<uint8_t> Taken(size_t(W) * size_t(T.Area.bottom - T.Area.top));
-    auto Point = [&](int x, int y, uint32_t Pixel) {
-        if (x < T.Area.left || x >= T.Area.right || y < T.Area.top || y >= T.Area.bottom) return;
-        uint8_t& Mark = Taken[size_t(y - T.Area.top) * size_t(W) + size_t(x - T.Area.left)];
-        if (Mark) return;
-        Mark = 1;
-        T.Write(y, x, x + 1, Pixel);
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Calls Run(y, x0, x1) for each row y in [Top, Bottom) that the line from (x0, y0) to
+// (x1, y1) passes, with the columns [x0, x1) that ForEachLinePoint visits in that row. That
+// walk steps every time along its longer axis, so with dx, dy the distances and X, Y the
+// steps taken from the start, a steep line has the one column X = (2·dx·Y + dy) div (2·dy)
+// in row Y and a flat one the columns from (dx·(2Y − 1)) / (2·dy) rounded up to the same for
+// Y + 1: both advance by adding a fixed amount per row, so no point is visited one by one.
+template <class F>
+void ForEachLineRun(int x0, int y0, int x1, int y1, int Top, int Bottom, F&& Run) {
+    // Distances and products in 64 bits: a long line crossing the area far from its start
+    // would overflow dx·Y in 32.
+    const int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    if (dx == 0 && dy == 0) return;
+    const bool Steep = dy > dx;
+    // The steps Y of the rows within [Top, Bottom); a flat line has points in its last row.
+    const int64_t LastY = Steep ? dy - 1 : dy;
+    const int64_t First =
+        std::max<int64_t>(sy > 0 ? int64_t(Top) - y0 : int64_t(y0) - (Bottom - 1), 0);
+    const int64_t Last =
+        std::min<int64_t>(sy > 0 ? int64_t(Bottom) - 1 - y0 : int64_t(y0) - Top, LastY);
+    if (First > Last) return;
+    // The steps [Xa, Xb) along x in row Y: points of the line, so their columns fit an int.
+    auto Emit = [&](int64_t Y, int64_t Xa, int64_t Xb) {
+        if (Xa >= Xb) return;
+        const int y = int(y0 + sy * Y);
+        if (sx > 0)
+            Run(y, int(x0 + Xa), int(x0 + Xb));
+        else
+            Run(y, int(x0 - Xb + 1), int(x0 - Xa + 1));
     };
-    // A line drawn again later (same ends) is hidden by its later drawing everywhere.
-    std::set<std::array<LONG, 4>> LaterLines;
-    for (auto S = Shapes.rbegin(); S != Shapes.rend(); ++S) {
-        if (S->Kind == ZYN_SHAPE_LINE) {
-            if (!LaterLines.insert({S->R.left, S->R.top, S->R.right, S->R.bottom}).second) continue;
-            ForEachLinePoint(S->R.left, S->R.top, S->R.right, S->R.bottom,
-                             [&](int x, int y) { Point(x, y, S->Pixel); });
+    if (dy == 0) {
+        Emit(0, 0, dx);
+        return;
+    }
+    const int64_t Den = 2 * dy;
+    if (Steep) {
+        const int64_t Num = 2 * dx * First + dy;  // X = Num div Den, kept as quotient and remainder
+        int64_t X = Num / Den, Rem = Num % Den;
+        for (int64_t Y = First; Y <= Last; ++Y) {
+            Emit(Y, X, X + 1);
+            Rem += 2 * dx;
+            if (Rem >= Den) {
+                Rem -= Den;
+                ++X;
+            }
+        }
+        return;
+    }
+    // The end of row Y's columns (exclusive) is ceil(dx·(2Y + 1) / Den), the start of row
+    // Y + 1's; kept as quotient and remainder of dx·(2Y + 1) + Den − 1.
+    int64_t Begin = std::max<int64_t>(0, -FloorDiv(-dx * (2 * First - 1), Den));
+    const int64_t Num = dx * (2 * First + 1) + Den - 1;
+    int64_t End = Num / Den, Rem = Num % Den;
+    const int64_t Step = (2 * dx) / Den, StepRem = (2 * dx) % Den;
+    for (int64_t Y = First; Y <= Last; ++Y) {
+        Emit(Y, Begin, std::min(End, dx));
+        Begin = End;
+        End += Step;
+        Rem += StepRem;
+        if (Rem >= Den) {
+            Rem -= Den;
+            ++End;
+        }
+    }
+}
+
+// With lines among the shapes: every shape painted in order over the previous ones. A line
+// owns few pixels of the many it passes, but finding them costs more than painting all its
+// runs: a line is painted row by row (one column per row when steep, a run when flat).
+// A line drawn again later with the same ends is painted only then, its later drawing hiding
+// the earlier one everywhere.
+void PaintInTurn(const TTarget& T, const std::vector<TPlaced>& Shapes) {
+    std::vector<uint8_t> DrawnLater(Shapes.size());
+    std::set<std::array<LONG, 4>> Lines;
+    for (size_t i = Shapes.size(); i-- > 0;) {
+        const RECT& R = Shapes[i].R;
+        if (Shapes[i].Kind == ZYN_SHAPE_LINE)
+            DrawnLater[i] = !Lines.insert({R.left, R.top, R.right, R.bottom}).second;
+    }
+    // Most targets are a bitmap whose clipping is one rectangle holding the whole area.
+    const bool OneClip = T.Clips.size() == 1;
+    const RECT& A = T.Area;
+    for (size_t i = 0; i < Shapes.size(); ++i) {
+        const TPlaced& S = Shapes[i];
+        if (S.Kind != ZYN_SHAPE_LINE) {
+            for (int y = std::max(S.R.top, A.top); y < std::min(S.R.bottom, A.bottom); ++y) {
+                const auto [a, b] = RowSpan(S, y, A);
+                if (a < b) T.Write(y, a, b, S.Pixel);
+            }
             continue;
         }
-        for (int y = std::max(S->R.top, T.Area.top); y < std::min(S->R.bottom, T.Area.bottom);
-             ++y) {
-            const auto [a, b] = RowSpan(*S, y, T.Area);
-            for (int x = a; x < b; ++x) Point(x, y, S->Pixel);
-        }
+        if (DrawnLater[i]) continue;
+        ForEachLineRun(S.R.left, S.R.top, S.R.right, S.R.bottom, A.top, A.bottom,
+                       [&](int y, int a, int b) {
+                           a = std::max<int>(a, A.left);
+                           b = std::min<int>(b, A.right);
+                           if (a >= b) return;
+                           if (!OneClip)
+                               T.Write(y, a, b, S.Pixel);
+                           else if (b - a == 1)
+                               T.Surface.Row(y)[a] = S.Pixel;
+                           else
+                               std::fill(T.Surface.Row(y) + a, T.Surface.Row(y) + b, S.Pixel);
+                       });
     }
 }
 
@@ -193,7 +283,7 @@ BOOL ZynPaintShapes(HDC hdc, const RECT* Area, const ZYNSHAPE* Shapes, int Count
             Placed.push_back({S.Kind, R, Pixel});
     }
     if (Lines)
-        PaintPixels(T, Placed);
+        PaintInTurn(T, Placed);
     else
         PaintRows(T, Placed);
     return TRUE;

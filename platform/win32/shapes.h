@@ -1,5 +1,6 @@
 // Solid shapes painted one over another in a single pass: the picture is the one that drawing
-// each shape in turn gives, but every pixel is written once, by the last shape covering it.
+// each shape in turn gives. Without lines every pixel is written once, by the last shape
+// covering it; lines are painted row by row in turn.
 #pragma once
 
 #include "platform/win32/gdi.h"
@@ -18,7 +19,7 @@ struct ZYNSHAPE {
     COLORREF Color;
 };
 
-// Paints the shapes in order within Area (logical coordinates) and the DC's clipping, each
-// pixel copied once; pixels no shape covers keep their colour. The DC's pen, brush, raster
-// mode and current position are neither used nor changed.
+// Paints the shapes in order within Area (logical coordinates) and the DC's clipping; pixels
+// no shape covers keep their colour. The DC's pen, brush, raster mode and current position
+// are neither used nor changed.
 BOOL ZynPaintShapes(HDC hdc, const RECT* Area, const ZYNSHAPE* Shapes, int Count);

@@ -117,6 +117,55 @@ TEST(Gdi, ShapesKeepInsideTheirRectangle) {
     DeleteObject(Red);
 }
 
+// Draws each shape of the list in turn with the pen, brush and drawing call it stands for.
+void DrawInTurn(HDC DC, const std::vector<ZYNSHAPE>& List) {
+    for (const ZYNSHAPE& S : List) {
+        HPEN Pen = CreatePen(PS_SOLID, 1, S.Color);
+        HBRUSH Brush = CreateSolidBrush(S.Color);
+        HGDIOBJ OldPen = SelectObject(DC, Pen), OldBrush = SelectObject(DC, Brush);
+        const RECT& B = S.Bounds;
+        if (S.Kind == ZYN_SHAPE_RECT)
+            PatBlt(DC, B.left, B.top, B.right - B.left, B.bottom - B.top, PATCOPY);
+        else if (S.Kind == ZYN_SHAPE_ELLIPSE)
+            Ellipse(DC, B.left, B.top, B.right, B.bottom);
+        else {
+            MoveToEx(DC, B.left, B.top, nullptr);
+            LineTo(DC, B.right, B.bottom);
+        }
+        SelectObject(DC, OldPen);
+        SelectObject(DC, OldBrush);
+        DeleteObject(Pen);
+        DeleteObject(Brush);
+    }
+}
+
+// Paints the list once with ZynPaintShapes and once shape by shape, on 36 x 25 bitmaps with a
+// shifted origin, the given clipping rectangles and the area (0, 0, 32, 22); the pictures
+// must be the same pixel for pixel.
+void ExpectSameAsInTurn(const std::vector<ZYNSHAPE>& List, const std::vector<RECT>& Clips) {
+    TCanvasDC Turn(36, 25), Once(36, 25);
+    const RECT Area{0, 0, 32, 22};
+    for (HDC DC : {Turn.DC, Once.DC}) {
+        SetViewportOrgEx(DC, 2, 1, nullptr);
+        for (size_t i = 0; i < Clips.size(); ++i) {
+            const RECT& C = Clips[i];
+            if (i == 0)
+                IntersectClipRect(DC, C.left, C.top, C.right, C.bottom);
+            else
+                ExcludeClipRect(DC, C.left, C.top, C.right, C.bottom);
+        }
+    }
+    IntersectClipRect(Turn.DC, Area.left, Area.top, Area.right, Area.bottom);
+    DrawInTurn(Turn.DC, List);
+    ASSERT_TRUE(ZynPaintShapes(Once.DC, &Area, List.data(), int(List.size())));
+    for (HDC DC : {Turn.DC, Once.DC}) {
+        SetViewportOrgEx(DC, 0, 0, nullptr);
+        SelectClipRgn(DC, nullptr);
+    }
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 36; ++x) ASSERT_EQ(Once(x, y), Turn(x, y)) << x << "," << y;
+}
+
 // Painting a list of shapes in one pass gives the picture of drawing them one over another,
 // with overlapping (not nested) shapes, shapes past the area, a shifted origin and clipping.
 TEST(Gdi, ShapeListPaintsWhatDrawingInTurnPaints) {
@@ -133,40 +182,36 @@ TEST(Gdi, ShapeListPaintsWhatDrawingInTurnPaints) {
          {ZYN_SHAPE_LINE, {20, 30, 21, -5}, 0x808080},
          {ZYN_SHAPE_ELLIPSE, {18, 2, 30, 20}, 0x00FFFF}},
     };
-    for (const auto& List : Lists) {
-        TCanvasDC Turn(36, 25), Once(36, 25);
-        for (HDC DC : {Turn.DC, Once.DC}) {
-            SetViewportOrgEx(DC, 2, 1, nullptr);
-            IntersectClipRect(DC, 1, 0, 31, 21);
-        }
-        const RECT Area{0, 0, 32, 22};
-        IntersectClipRect(Turn.DC, Area.left, Area.top, Area.right, Area.bottom);
-        for (const ZYNSHAPE& S : List) {
-            HPEN Pen = CreatePen(PS_SOLID, 1, S.Color);
-            HBRUSH Brush = CreateSolidBrush(S.Color);
-            HGDIOBJ OldPen = SelectObject(Turn.DC, Pen), OldBrush = SelectObject(Turn.DC, Brush);
-            const RECT& B = S.Bounds;
-            if (S.Kind == ZYN_SHAPE_RECT)
-                PatBlt(Turn.DC, B.left, B.top, B.right - B.left, B.bottom - B.top, PATCOPY);
-            else if (S.Kind == ZYN_SHAPE_ELLIPSE)
-                Ellipse(Turn.DC, B.left, B.top, B.right, B.bottom);
-            else {
-                MoveToEx(Turn.DC, B.left, B.top, nullptr);
-                LineTo(Turn.DC, B.right, B.bottom);
-            }
-            SelectObject(Turn.DC, OldPen);
-            SelectObject(Turn.DC, OldBrush);
-            DeleteObject(Pen);
-            DeleteObject(Brush);
-        }
-        ASSERT_TRUE(ZynPaintShapes(Once.DC, &Area, List.data(), int(List.size())));
-        SetViewportOrgEx(Turn.DC, 0, 0, nullptr);
-        SetViewportOrgEx(Once.DC, 0, 0, nullptr);
-        SelectClipRgn(Turn.DC, nullptr);
-        SelectClipRgn(Once.DC, nullptr);
-        for (int y = 0; y < 25; ++y)
-            for (int x = 0; x < 36; ++x) ASSERT_EQ(Once(x, y), Turn(x, y)) << x << "," << y;
+    for (const auto& List : Lists) ExpectSameAsInTurn(List, {{1, 0, 31, 21}});
+}
+
+// Lines are painted a row at a time (a column per row when steep, a run when flat): every
+// direction and slope, horizontal, vertical and single-point lines, lines leaving the area on
+// each side and a line drawn twice, under one clipping rectangle and under a clipping with a
+// hole in it.
+TEST(Gdi, ShapeListLinesMatchLineTo) {
+    std::vector<ZYNSHAPE> List{{ZYN_SHAPE_RECT, {0, 0, 32, 22}, 0x404040}};
+    const RECT Lines[] = {{3, 2, 29, 7},    {29, 8, 3, 3},   {4, 20, 30, 15},  {30, 14, 2, 19},
+                          {5, 1, 9, 21},    {12, 21, 8, 0},  {20, 3, 16, 20},  {27, 19, 30, 2},
+                          {1, 10, 31, 10},  {31, 12, 1, 12}, {15, 0, 15, 22},  {17, 22, 17, 0},
+                          {6, 6, 6, 6},     {2, 2, 20, 20},  {20, 2, 2, 20},   {0, 0, 31, 1},
+                          {-8, -3, 40, 25}, {40, 5, -10, 9}, {10, -6, 14, 30}, {25, 30, 22, -9},
+                          {3, 2, 29, 7}};
+    COLORREF Colour = 0x0000F0;
+    for (const RECT& L : Lines) {
+        List.push_back({ZYN_SHAPE_LINE, L, Colour});
+        Colour = (Colour * 7 + 0x1F3D5B) & 0xFFFFFF;
     }
+    // A fan of lines through one point, as the circle gradients draw them.
+    for (int a = -3; a <= 35; ++a) {
+        List.push_back({ZYN_SHAPE_LINE, {a, 0, 32 - a, 22}, Colour});
+        Colour = (Colour * 7 + 0x1F3D5B) & 0xFFFFFF;
+    }
+    // Long lines crossing the area, whose row arithmetic overflows 32 bits.
+    List.push_back({ZYN_SHAPE_LINE, {-40000, -60000, 40016, 60000}, 0x00C0C0});
+    List.push_back({ZYN_SHAPE_LINE, {-90000, 20, 90000, 2}, 0xC000C0});
+    ExpectSameAsInTurn(List, {{1, 0, 31, 21}});
+    ExpectSameAsInTurn(List, {{0, 0, 32, 22}, {8, 5, 20, 12}});
 }
 
 TEST(Gdi, FocusRectangleTwiceRestores) {
