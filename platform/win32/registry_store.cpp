@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/format.h"
@@ -380,13 +381,25 @@ namespace {
 // The end of the process: fold the log back and close, so that the database file alone holds
 // everything. A call still under way on another thread is not waited for long, and one that
 // ends the process from inside a call (a write hook) leaves its transaction alone.
+// Takes the lock, trying for at most Ms milliseconds. Polled, not a timed wait: the thread
+// sanitizer of our compiler does not see a lock taken by a timed wait, and then reports its
+// unlock as a fault.
+bool LockWithin(std::unique_lock<std::recursive_timed_mutex>& Guard, int Ms) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (!Guard.try_lock()) {
+        if (std::chrono::steady_clock::now() >= Deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 void CloseAtExit() {
     if (getpid() != Owner) return;
     TStore& S = Store();
     S.StopCheckpointer();
     {
         std::unique_lock Guard(S.Lock, std::defer_lock);
-        if (!Guard.try_lock_for(std::chrono::milliseconds(ExitWaitMs)) || S.Depth) return;
+        if (!LockWithin(Guard, ExitWaitMs) || S.Depth) return;
         S.Checkpoint(ExitWaitMs);
         S.Close();
     }
