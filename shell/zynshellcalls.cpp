@@ -114,8 +114,11 @@ PItemIDList ShellGetItemIDFromPath(UINT, const String& Path) {
 }
 
 String ShellGetFileTypeFromExt(const String& Ext) {
+    // A bare extension stands for a file with it; the shell reads a lone dot name (".profile")
+    // as a name without an extension.
+    const String Name = !Ext.empty() && Ext[0] == '.' ? "file" + Ext : Ext;
     SHFILEINFO Info;
-    if (!SHGetFileInfo(Ext.c_str(), 0, &Info, sizeof Info, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES))
+    if (!SHGetFileInfo(Name.c_str(), 0, &Info, sizeof Info, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES))
         return String();
     return Info.szTypeName;
 }

@@ -92,7 +92,8 @@ HRESULT SHGetSpecialFolderLocation(HWND, int nFolder, LPITEMIDLIST* ppidl) {
     std::error_code Ignored;
     switch (nFolder) {
     case CSIDL_DESKTOP:
-        // The root itself: the empty list.
+        // The root itself: the empty list. Its folder is there as every user's desktop is.
+        std::filesystem::create_directories(ZynSpecialFolderPath(CSIDL_DESKTOP), Ignored);
         *ppidl = static_cast<LPITEMIDLIST>(CoTaskMemAlloc(2));
         if (!*ppidl) return E_OUTOFMEMORY;
         (*ppidl)->mkid.cb = 0;
