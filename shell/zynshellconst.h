@@ -25,7 +25,7 @@ inline constexpr const char* sZYNFolder = "Folder";
 inline constexpr const char* sZYNShortcut = "Shortcut";
 inline constexpr const char* sZYNProperties = "Properties";
 inline constexpr const char* sZYNEditShortcuts = "Edit Shortcuts...";
-inline constexpr const char* sZYNShell32 = "Shell32";
+inline constexpr const char* sZYNShellLibraryName = "Shell32";
 
 // File operations.
 inline constexpr const char* sZYNCopyInvalid = "Information for copying of file(s) is invalid";
