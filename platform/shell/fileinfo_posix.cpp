@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 #include "platform/shell/namespace_internal.h"
 #include "platform/shell/shellfolder.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/contenttypes.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/shellapi.h"
@@ -123,12 +126,49 @@ DWORD_PTR InfoOfName(const String& Path, DWORD FileAttributes, SHFILEINFO* psfi,
     return 1;
 }
 
+// Type names by extension, remembered for a short while: a folder of thousands of files asks
+// for the same few extensions again and again. A change of the associations in this process
+// (SHCNE_ASSOCCHANGED) forgets them at once, one in another process within the time below.
+constexpr DWORD TypeNameLifetimeMs = 2000;
+struct TTypeNames {
+    std::mutex Lock;
+    std::unordered_map<String, std::pair<String, DWORD>> Names;  // name, tick when read
+};
+TTypeNames& TypeNames() {
+    static TTypeNames Cache;
+    return Cache;
+}
+
+String ReadTypeName(const String& Extension);
+
 }  // namespace
+
+void ZynForgetFileTypes() {
+    std::lock_guard<std::mutex> Guard(TypeNames().Lock);
+    TypeNames().Names.clear();
+}
 
 String ZynFileTypeName(const String& FileName, bool Folder) {
     if (Folder) return "File Folder";
     const String Extension = ExtensionOf(FileName);
     if (Extension.empty()) return "File";
+    TTypeNames& Cache = TypeNames();
+    const DWORD Now = GetTickCount();
+    {
+        std::lock_guard<std::mutex> Guard(Cache.Lock);
+        auto It = Cache.Names.find(Extension);
+        if (It != Cache.Names.end() && Now - It->second.second < TypeNameLifetimeMs)
+            return It->second.first;
+    }
+    const String Name = ReadTypeName(Extension);
+    std::lock_guard<std::mutex> Guard(Cache.Lock);
+    Cache.Names[Extension] = {Name, Now};
+    return Name;
+}
+
+namespace {
+
+String ReadTypeName(const String& Extension) {
     // The registry's class for the extension names the type.
     String Class, Name;
     if (ZynClassValue(Extension, Class) && !Class.empty() && ZynClassValue(Class, Name) &&
@@ -146,6 +186,8 @@ String ZynFileTypeName(const String& FileName, bool Folder) {
     }
     return UpperCase(Extension.substr(1)) + " File";
 }
+
+}  // namespace
 
 DWORD_PTR SHGetFileInfo(const char* pszPath, DWORD dwFileAttributes, SHFILEINFO* psfi,
                         UINT cbFileInfo, UINT uFlags) {

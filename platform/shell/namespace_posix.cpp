@@ -126,14 +126,17 @@ ULONG FileSystemAttributes(const String& Path, const String& Name, ULONG Asked, 
     struct stat Link, Target;
     Gone = ::lstat(Path.c_str(), &Link) != 0;
     if (Gone) return 0;
-    const bool Folder = ::stat(Path.c_str(), &Target) == 0 && S_ISDIR(Target.st_mode);
+    // Only a link needs its target looked at.
+    const bool Folder = S_ISLNK(Link.st_mode)
+                            ? ::stat(Path.c_str(), &Target) == 0 && S_ISDIR(Target.st_mode)
+                            : S_ISDIR(Link.st_mode);
     ULONG A = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK | SFGAO_CANRENAME |
               SFGAO_CANDELETE | SFGAO_HASPROPSHEET | SFGAO_FILESYSTEM;
     if (Folder) A |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_DROPTARGET;
     else A |= SFGAO_STREAM;
     if (S_ISLNK(Link.st_mode)) A |= SFGAO_LINK;
     if (!Name.empty() && Name[0] == '.') A |= SFGAO_HIDDEN | SFGAO_GHOSTED;
-    if (::access(Path.c_str(), W_OK) != 0) A |= SFGAO_READONLY;
+    if ((Asked & SFGAO_READONLY) && ::access(Path.c_str(), W_OK) != 0) A |= SFGAO_READONLY;
     if (Folder && (Asked & SFGAO_HASSUBFOLDER) && HasSubFolder(Path)) A |= SFGAO_HASSUBFOLDER;
     return A;
 }

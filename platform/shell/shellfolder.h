@@ -192,4 +192,7 @@ DWORD_PTR SHGetFileInfo(const char* pszPath, DWORD dwFileAttributes, SHFILEINFO*
 // The type name of a file: the class's text from HKEY_CLASSES_ROOT, else the system's
 // description of its content type, else "<EXT> File" (or "File" without an extension);
 // "File Folder" for a folder.
+// Names are remembered per extension for two seconds; ZynForgetFileTypes drops them at once
+// (SHChangeNotify with SHCNE_ASSOCCHANGED calls it).
 String ZynFileTypeName(const String& FileName, bool Folder);
+void ZynForgetFileTypes();

@@ -12,6 +12,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 #include "platform/win32/ddechannel.h"
+#include "platform/shell/shellfolder.h"
 #include "platform/win32/process.h"
 #include "platform/win32/profilefolder.h"
 #include "platform/win32/session.h"
@@ -351,6 +352,8 @@ HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpP
 String ZynShellNoticeFile() { return ZynSessionFolder() + "/shell-notices"; }
 
 void SHChangeNotify(LONG wEventId, UINT uFlags, const void* dwItem1, const void*) {
+    // New associations: the type names this process remembers are out of date.
+    if (wEventId & SHCNE_ASSOCCHANGED) ZynForgetFileTypes();
     String Path;
     if ((uFlags & 0xFF) == SHCNF_PATHA && dwItem1) Path = static_cast<const char*>(dwItem1);
     for (char& C : Path)

@@ -8,6 +8,7 @@
 #include "tests/helpers/filetext.h"
 #include "tests/shell/shelltree.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/shellapi.h"
 #include "platform/win32/winerror.h"
 
 TEST_F(TShellTreeTest, PathsBecomeListsAndBackAgain) {
@@ -328,6 +329,14 @@ TEST_F(TShellTreeTest, FileInfoGivesNameTypeAndAttributes) {
     EXPECT_STREQ(Info.szTypeName, "Zzq Document");
     EXPECT_TRUE(Info.dwAttributes & SFGAO_FILESYSTEM);
     EXPECT_FALSE(Info.dwAttributes & SFGAO_FOLDER);
+
+    // Changed associations, announced, are seen at once.
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, "zzqfile", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                             &Key, nullptr), ERROR_SUCCESS);
+    RegSetValueEx(Key, "", 0, REG_SZ, reinterpret_cast<const Byte*>("Zzq Paper"), 10);
+    RegCloseKey(Key);
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    EXPECT_EQ(ZynFileTypeName("other.zzq", false), "Zzq Paper");
 
     ASSERT_NE(SHGetFileInfo((Root / "Sub").c_str(), 0, &Info, sizeof Info, Flags), 0u);
     EXPECT_STREQ(Info.szTypeName, "File Folder");
