@@ -362,3 +362,42 @@ TEST(FileTypes, SystemContentTypesNameWhatTheRegistryDoesNot) {
     EXPECT_EQ(ZynFileTypeName("notes.txt", false), "Plain text document");
     EXPECT_EQ(ZynFileTypeName(".bashrc", false), "File");  // a dot name has no extension
 }
+
+namespace {
+
+// The record of the computer, as the desktop holds it.
+LPITEMIDLIST ComputerRecord() {
+    LPITEMIDLIST Computer = nullptr;
+    SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &Computer);
+    return Computer;
+}
+
+}  // namespace
+
+TEST_F(TShellTreeTest, RecordsThatWouldLeadElsewhereAreRefused) {
+    TComPtr<IShellFolder> Folder = Bind((Root / "Sub").string());
+    struct TCase {
+        const char* What;
+        LPITEMIDLIST List;
+    };
+    const TCase Cases[] = {
+        {"a name climbing up", ZynILCreateRecord(ZYN_IDK_FOLDER, "..")},
+        {"a name with a separator", ZynILCreateRecord(ZYN_IDK_FILE, "../../etc/passwd")},
+        {"a drive outside the computer", ZynILCreateRecord(ZYN_IDK_DRIVE, "/")},
+        {"a virtual folder inside a folder", ComputerRecord()},
+        {"a record of another kind", ZynILCreateRecord(0x77, "a")},
+    };
+    for (const TCase& C : Cases) {
+        ASSERT_NE(C.List, nullptr) << C.What;
+        LPCITEMIDLIST Item = C.List;
+        TComPtr<IShellFolder> Bound;
+        STRRET Name;
+        ULONG Attributes = SFGAO_FOLDER;
+        EXPECT_EQ(Folder->BindToObject(Item, nullptr, IID_IShellFolder, Bound.PutVoid()), E_INVALIDARG) << C.What;
+        EXPECT_EQ(Folder->GetDisplayNameOf(Item, SHGDN_FORPARSING, &Name), E_INVALIDARG) << C.What;
+        EXPECT_EQ(Folder->GetAttributesOf(1, &Item, &Attributes), E_INVALIDARG) << C.What;
+        EXPECT_EQ(Folder->SetNameOf(nullptr, Item, L"x", SHGDN_INFOLDER, nullptr), E_INVALIDARG) << C.What;
+        ILFree(C.List);
+    }
+    EXPECT_TRUE(fs::exists(Root / "Sub/Deeper"));
+}
