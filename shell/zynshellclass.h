@@ -26,6 +26,9 @@ using TZYNAboutShellStr = String;
 // The relative lists of a multiple selection.
 using TItemIDListArray = std::vector<PItemIDList>;
 
+// The formats a dragged data object offers.
+using TFormatListArray = std::vector<FORMATETC>;
+
 // The special folder a tree is rooted at.
 ZYN_ENUM(TZYNShellFolder, SFCSIDL_DESKTOP, SFCSIDL_INTERNET, SFCSIDL_PROGRAMS, SFCSIDL_CONTROLS,
          SFCSIDL_PRINTERS, SFCSIDL_PERSONAL, SFCSIDL_FAVORITES, SFCSIDL_STARTUP, SFCSIDL_RECENT,

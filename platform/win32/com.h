@@ -129,6 +129,19 @@ void ZynUnregisterComClass(REFCLSID rclsid);
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
                          void** ppv);
 
+// A format of data exchanged between programs (the clipboard, drag and drop).
+using CLIPFORMAT = uint16_t;
+struct DVTARGETDEVICE;  // target devices are not used: always null
+inline constexpr DWORD DVASPECT_CONTENT = 1;
+inline constexpr DWORD TYMED_HGLOBAL = 1;
+struct FORMATETC {
+    CLIPFORMAT cfFormat;
+    DVTARGETDEVICE* ptd;
+    DWORD dwAspect;
+    LONG lindex;
+    DWORD tymed;
+};
+
 // Interface pointer that holds one reference.
 template <class T>
 class TComPtr {
