@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/classes/component.h"
+#include "platform/shell/contextmenu.h"
+#include "platform/win32/user.h"
 #include "platform/shell/shellfolder.h"
 #include "shell/zynshellclass.h"
 
@@ -77,3 +79,35 @@ HRESULT ShellGetParentAndChild(HWND Owner, PItemIDList& Parent, PItemIDList& Chi
 String GetStringPIDL(LPCITEMIDLIST pidl);
 // Frees a list through the shell allocator; nothing for nil.
 void ShellFree(LPITEMIDLIST pidl);
+
+// The holder of one context menu while it is shown or run: a hidden window for the menu's
+// messages and the menu's interfaces of versions 1 to 3. Every call goes to the highest version
+// held.
+class IntMenuHandler : public TObject {
+public:
+    IntMenuHandler();
+    ~IntMenuHandler() override;
+    // The hidden window (nullptr once the session ended).
+    HWND GetHandle() const { return FHandle; }
+    // Keeps the menu and asks it for versions 2 and 3.
+    void SetContextMenu(IContextMenu* Menu);
+    // 3, 2 or 1 for the highest version held, 0 for none.
+    Integer GetContextIndex() const;
+    // The menu at its highest version (nullptr for none).
+    IContextMenu* GetMenu() const;
+
+private:
+    void WndProc(TMessage& Message);
+    void MenuSelect(TMessage& Message);
+
+    HWND FHandle = nullptr;
+    TComPtr<IContextMenu> FMenu1;
+    TComPtr<IContextMenu2> FMenu2;
+    TComPtr<IContextMenu3> FMenu3;
+};
+
+// Runs a verb ("copy", "cut", "paste", "delete"...) on Count items of a folder through their
+// context menu, without showing it. The result of the menu's InvokeCommand, or why there was
+// no menu.
+HRESULT ExecExplorerCmd(HWND Owner, IShellFolder* Folder, LPCITEMIDLIST* ItemIDs,
+                        const String& Verb, UINT Count);
