@@ -10,7 +10,7 @@ foreach(header ${ZYN_PUBLIC_HEADERS})
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${ZYN_INCLUDE_ROOT}/${dir})
 endforeach()
 
-install(TARGETS zynplatform zynsys_rt zynmail_rt zyndlg_rt EXPORT zynTargets
+install(TARGETS zynplatform zynsys_rt zynmail_rt zyndlg_rt zynshell_rt EXPORT zynTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${ZYN_INCLUDE_ROOT})
 install(TARGETS zynreg zyndesk zynapplet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -42,3 +42,4 @@ zyn_pkgconfig(zynplatform "The zyn class library and OS model" "" "-pthread")
 zyn_pkgconfig(zynsys_rt "The zyn system components" "zynplatform" "")
 zyn_pkgconfig(zynmail_rt "The zyn mail components" "zynplatform" "")
 zyn_pkgconfig(zyndlg_rt "The zyn dialog components" "zynplatform" "")
+zyn_pkgconfig(zynshell_rt "The zyn shell components" "zynplatform" "")

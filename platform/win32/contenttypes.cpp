@@ -88,7 +88,46 @@ const TGlobTable& Globs() {
     return Table;
 }
 
+// Replaces the five predefined entities of XML text.
+String DecodeEntities(String Text) {
+    static const std::pair<const char*, const char*> Entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [From, To] : Entities)
+        Text = StringReplace(Text, From, To, TReplaceFlags{rfReplaceAll});
+    return Text;
+}
+
+// The first "<comment>" element (the one without xml:lang) of a type's file.
+String ReadComment(const String& File) {
+    std::ifstream In(File);
+    String Line;
+    while (std::getline(In, Line)) {
+        const size_t Start = Line.find("<comment>");
+        if (Start == String::npos) continue;
+        const size_t End = Line.find("</comment>", Start);
+        if (End == String::npos) return String();
+        return DecodeEntities(Line.substr(Start + 9, End - Start - 9));
+    }
+    return String();
+}
+
 }  // namespace
+
+String ZynSystemContentTypeComment(const String& Type) {
+    // A type names one file below a database folder, never a way out of it.
+    if (Type.empty() || Pos("..", Type) > 0 || Type[0] == '/') return String();
+    static std::mutex Lock;
+    static std::unordered_map<String, String> Cache;
+    std::lock_guard<std::mutex> Guard(Lock);
+    if (auto It = Cache.find(Type); It != Cache.end()) return It->second;
+    String Comment;
+    for (const String& Folder : MimeFolders()) {
+        Comment = ReadComment(Folder + "/" + Type + ".xml");
+        if (!Comment.empty()) break;
+    }
+    Cache.emplace(Type, Comment);
+    return Comment;
+}
 
 String ZynSystemContentType(const String& Extension) {
     if (Length(Extension) < 2 || Extension[0] != '.') return String();

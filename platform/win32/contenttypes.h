@@ -10,3 +10,7 @@
 // earlier in the search order wins over a later one, and a heavier pattern over a lighter one.
 // The files are read once per process.
 String ZynSystemContentType(const String& Extension);
+
+// The description the database gives for a type ("text/plain": "plain text document"), from
+// its "<type>.xml" file, the text without a language; "" when there is none.
+String ZynSystemContentTypeComment(const String& Type);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/rtl/strings.h"
+#include "platform/shell/itemidlist.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/display.h"
 #include "platform/win32/recyclebin.h"
@@ -102,6 +103,19 @@ void FillDefaultsLocked(TLibraries& L) {
     Add("mapi32.dll", "MAPIFreeBuffer", Entry(&MAPIFreeBuffer));
     Add("mapi32.dll", "MAPIAddress", Entry(&MAPIAddress));
     Add("mapi32.dll", "MAPISaveMail", Entry(&MAPISaveMail));
+    // The item-ID list functions that the shell exports by number only.
+    Add("shell32.dll", "#16", Entry(&ILFindLastID));
+    Add("shell32.dll", "#17", Entry(&ILRemoveLastID));
+    Add("shell32.dll", "#18", Entry(&ILClone));
+    Add("shell32.dll", "#19", Entry(&ILCloneFirst));
+    Add("shell32.dll", "#21", Entry(&ILIsEqual));
+    Add("shell32.dll", "#23", Entry(&ILIsParent));
+    Add("shell32.dll", "#24", Entry(&ILFindChild));
+    Add("shell32.dll", "#25", Entry(&ILCombine));
+    Add("shell32.dll", "#28", Entry(&SHILCreateFromPath));
+    Add("shell32.dll", "#152", Entry(&ILGetSize));
+    Add("shell32.dll", "#153", Entry(&ILGetNext));
+    Add("shell32.dll", "#154", Entry(&ILAppendID));
 }
 
 TLibraries& Libraries() {
@@ -157,12 +171,16 @@ FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (!lpProcName || IS_INTRESOURCE(lpProcName)) {
+    if (!lpProcName) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
+    // An entry point by number is kept under "#<number>".
+    const String Name = IS_INTRESOURCE(lpProcName)
+                            ? "#" + IntToStr(static_cast<Integer>(reinterpret_cast<uintptr_t>(lpProcName)))
+                            : UpperCase(lpProcName);
     const auto& Procs = It->second.Library->Procs;
-    auto P = Procs.find(UpperCase(lpProcName));
+    auto P = Procs.find(Name);
     if (P == Procs.end()) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "platform/rtl/types.h"
+#include "platform/win32/com.h"
 #include "platform/win32/kernel.h"
 
-using HRESULT = int32_t;
-inline constexpr HRESULT ZYN_S_OK = 0;
-inline constexpr HRESULT ZYN_E_FAIL = static_cast<HRESULT>(0x80004005u);
-inline constexpr HRESULT ZYN_E_ABORT = static_cast<HRESULT>(0x80004004u);
 
 inline constexpr DWORD SHERB_NOCONFIRMATION = 0x1;
 inline constexpr DWORD SHERB_NOPROGRESSUI = 0x2;
@@ -22,9 +19,9 @@ inline constexpr DWORD SHERB_NOSOUND = 0x4;
 
 // Empties the trash of the drive whose root pszRootPath is (every trash when null or empty).
 // Unless SHERB_NOCONFIRMATION, the user is asked first ("Delete Multiple Items" or
-// "Delete File", Yes / No, owned by hwnd); "No" leaves everything and returns ZYN_E_ABORT.
+// "Delete File", Yes / No, owned by hwnd); "No" leaves everything and returns E_ABORT.
 // Unless SHERB_NOSOUND, the system sound for emptying plays (MessageBeep). An empty trash is
-// ZYN_S_OK at once. ZYN_E_FAIL when an item could not be deleted (the others are gone).
+// S_OK at once. E_FAIL when an item could not be deleted (the others are gone).
 HRESULT SHEmptyRecycleBin(HWND hwnd, const char* pszRootPath, DWORD dwFlags);
 
 // Version tag 24 in cbSize (the record is packed on four bytes).

@@ -112,8 +112,8 @@ HRESULT SHEmptyRecycleBin(HWND hwnd, const char* pszRootPath, DWORD dwFlags) {
     std::error_code Ec;
     for (const String& T : Trashes)
         if (fs::exists(T + "/files", Ec) && !fs::is_empty(T + "/files", Ec)) Leftovers = true;
-    if (List.empty() && !Leftovers) return ZYN_S_OK;
-    if (!(dwFlags & SHERB_NOCONFIRMATION) && !List.empty() && !Confirmed(hwnd, List)) return ZYN_E_ABORT;
+    if (List.empty() && !Leftovers) return S_OK;
+    if (!(dwFlags & SHERB_NOCONFIRMATION) && !List.empty() && !Confirmed(hwnd, List)) return E_ABORT;
     bool Failed = false;
     for (const String& T : Trashes) {
         for (const char* Part : {"/files", "/info"}) {
@@ -125,11 +125,11 @@ HRESULT SHEmptyRecycleBin(HWND hwnd, const char* pszRootPath, DWORD dwFlags) {
         fs::remove(T + "/directorysizes", Ec);
     }
     if (!(dwFlags & SHERB_NOSOUND)) MessageBeep(MB_OK);
-    return Failed ? ZYN_E_FAIL : ZYN_S_OK;
+    return Failed ? E_FAIL : S_OK;
 }
 
 HRESULT SHQueryRecycleBin(const char* pszRootPath, SHQUERYRBINFO* pSHQueryRBInfo) {
-    if (!pSHQueryRBInfo || pSHQueryRBInfo->cbSize != SHQUERYRBINFO_SIZE) return ZYN_E_FAIL;
+    if (!pSHQueryRBInfo || pSHQueryRBInfo->cbSize != SHQUERYRBINFO_SIZE) return E_FAIL;
     uint64_t Count = 0, Bytes = 0;
     for (const TItem& I : Items(TrashFolders(RootOf(pszRootPath)))) {
         struct stat St {};
@@ -141,5 +141,5 @@ HRESULT SHQueryRecycleBin(const char* pszRootPath, SHQUERYRBINFO* pSHQueryRBInfo
     pSHQueryRBInfo->SizeHigh = static_cast<uint32_t>(Bytes >> 32);
     pSHQueryRBInfo->ItemsLow = static_cast<uint32_t>(Count);
     pSHQueryRBInfo->ItemsHigh = static_cast<uint32_t>(Count >> 32);
-    return ZYN_S_OK;
+    return S_OK;
 }

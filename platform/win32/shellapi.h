@@ -81,6 +81,9 @@ inline HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCS
     return ShellExecuteA(hwnd, lpOperation, lpFile, lpParameters, lpDirectory, nShowCmd);
 }
 
+// A string value (Name "" is the default value) of a key below HKEY_CLASSES_ROOT; false when
+// the key or the value is missing or holds no string.
+bool ZynClassValue(const String& Key, String& Value, const char* Name = "");
 // Control surface: how long ShellExecuteEx waits for a program it started for a ddeexec verb
 // to open its macro server (10000 ms by default).
 void ZynSetShellDdeWait(DWORD Milliseconds);

@@ -12,6 +12,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 #include "platform/win32/ddechannel.h"
+#include "platform/shell/shellfolder.h"
 #include "platform/win32/process.h"
 #include "platform/win32/profilefolder.h"
 #include "platform/win32/session.h"
@@ -21,8 +22,9 @@ namespace {
 
 std::atomic<DWORD> DdeWaitMs{10000};
 
-// The default value of a key below HKEY_CLASSES_ROOT; false when the key or value is missing.
-bool ClassValue(const String& Key, String& Value, const char* Name = "") {
+}  // namespace
+
+bool ZynClassValue(const String& Key, String& Value, const char* Name) {
     char Buffer[2048];
     DWORD Size = sizeof Buffer, Type = 0;
     if (ZynRegQueryKeyValue(HKEY_CLASSES_ROOT, Key.c_str(), Name, &Type,
@@ -32,6 +34,8 @@ bool ClassValue(const String& Key, String& Value, const char* Name = "") {
     Value.assign(Buffer, Size > 0 && Buffer[Size - 1] == '\0' ? Size - 1 : Size);
     return true;
 }
+
+namespace {
 
 bool ClassKeyExists(const String& Key) {
     HKEY H{};
@@ -46,7 +50,7 @@ bool ClassKeyExists(const String& Key) {
 String DefaultVerb(const String& Class) {
     const String Shell = Class + "\\shell";
     String Verb;
-    if (ClassValue(Shell, Verb) && !Verb.empty() && ClassKeyExists(Shell + "\\" + Verb))
+    if (ZynClassValue(Shell, Verb) && !Verb.empty() && ClassKeyExists(Shell + "\\" + Verb))
         return Verb;
     if (ClassKeyExists(Shell + "\\open")) return "open";
     HKEY H{};
@@ -211,16 +215,16 @@ bool ReadDdeVerb(const String& VerbKey, const String& CommandLine, const String&
                  TDdeVerb& Dde) {
     const String Key = VerbKey + "\\ddeexec";
     String Macro;
-    if (!ClassValue(Key, Macro) || Macro.empty()) return false;
+    if (!ZynClassValue(Key, Macro) || Macro.empty()) return false;
     bool Unused = false;
     Dde.Macro = Substitute(Macro, File, String(), Unused);
     String IfExec;
-    Dde.IfExecMacro = ClassValue(Key + "\\ifexec", IfExec) && !IfExec.empty()
+    Dde.IfExecMacro = ZynClassValue(Key + "\\ifexec", IfExec) && !IfExec.empty()
                           ? Substitute(IfExec, File, String(), Unused)
                           : Dde.Macro;
-    if (!ClassValue(Key + "\\application", Dde.Service) || Dde.Service.empty())
+    if (!ZynClassValue(Key + "\\application", Dde.Service) || Dde.Service.empty())
         Dde.Service = ServiceOf(CommandLine);
-    if (!ClassValue(Key + "\\topic", Dde.Topic) || Dde.Topic.empty()) Dde.Topic = "System";
+    if (!ZynClassValue(Key + "\\topic", Dde.Topic) || Dde.Topic.empty()) Dde.Topic = "System";
     return true;
 }
 
@@ -243,7 +247,7 @@ TZynDdeResult DeliverAfterStart(const TDdeVerb& Dde, HANDLE Process) {
 String ZynShellVerbCommand(const String& Class, const String& Verb, const String& File,
                            const String& Parameters) {
     String Template;
-    if (!ClassValue(Class + "\\shell\\" + Verb + "\\command", Template) || Template.empty())
+    if (!ZynClassValue(Class + "\\shell\\" + Verb + "\\command", Template) || Template.empty())
         return String();
     bool FileUsed = false;
     String Line = Substitute(Template, File, Parameters, FileUsed);
@@ -278,7 +282,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* lpExecInfo) {
     String Class;
     if (ByClass)
         Class = Info.lpClass;
-    else if (!ClassValue(ExtractFileExt(File), Class) || ExtractFileExt(File).empty())
+    else if (!ZynClassValue(ExtractFileExt(File), Class) || ExtractFileExt(File).empty())
         Class.clear();
 
     // A program without a class of its own runs directly with the parameters.
@@ -313,7 +317,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* lpExecInfo) {
         // not hand the program the file either.
         bool FileOnCommandLine = false;
         String Template;
-        ClassValue(VerbKey + "\\command", Template);
+        ZynClassValue(VerbKey + "\\command", Template);
         Substitute(Template, File, Parameters, FileOnCommandLine);
         if (R != TZynDdeResult::Accepted && !FileOnCommandLine) {
             if (Info.fMask & SEE_MASK_NOCLOSEPROCESS)
@@ -348,6 +352,8 @@ HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpP
 String ZynShellNoticeFile() { return ZynSessionFolder() + "/shell-notices"; }
 
 void SHChangeNotify(LONG wEventId, UINT uFlags, const void* dwItem1, const void*) {
+    // New associations: the type names this process remembers are out of date.
+    if (wEventId & SHCNE_ASSOCCHANGED) ZynForgetFileTypes();
     String Path;
     if ((uFlags & 0xFF) == SHCNF_PATHA && dwItem1) Path = static_cast<const char*>(dwItem1);
     for (char& C : Path)

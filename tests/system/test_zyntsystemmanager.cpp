@@ -318,7 +318,7 @@ int TrashListCount() {
 int OurCount() {
     SHQUERYRBINFO Info{};
     Info.cbSize = SHQUERYRBINFO_SIZE;
-    EXPECT_EQ(SHQueryRecycleBin(nullptr, &Info), ZYN_S_OK);
+    EXPECT_EQ(SHQueryRecycleBin(nullptr, &Info), S_OK);
     return static_cast<int>(Info.ItemsLow);
 }
 
@@ -352,7 +352,7 @@ TEST_F(SystemManagerTest, EmptyBinEmptiesTheUsersTrashWhenTheUserAgrees) {
 DWORD GivenFlags = 0xFF;
 HRESULT RecordFlags(HWND, const char* Root, DWORD Flags) {
     GivenFlags = Flags;
-    return Root && *Root == 0 ? ZYN_S_OK : ZYN_E_FAIL;
+    return Root && *Root == 0 ? S_OK : E_FAIL;
 }
 
 TEST_F(SystemManagerTest, EmptyBinMapsItsFlagsAndLooksTheEntryUpEachTime) {
