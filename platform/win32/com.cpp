@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/rtl/utf8.h"
+
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
@@ -92,24 +94,13 @@ std::map<CLSID, TZynClassFactory, TGuidLess>& ClassTable() {
     return Table;
 }
 
-void AppendUtf8(String& Out, uint32_t C) {
-    if (C >= 0xDC80 && C <= 0xDCFF) {
-        Out += static_cast<char>(C - 0xDC00);  // an escaped byte goes back as it was
-    } else if (C < 0x80) {
-        Out += static_cast<char>(C);
-    } else if (C < 0x800) {
-        Out += static_cast<char>(0xC0 | (C >> 6));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-        Out += static_cast<char>(0xE0 | (C >> 12));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (C >> 18));
-        Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    }
+// A wide character as UTF-8; the escapes of bytes that were no valid UTF-8 (U+DC80..U+DCFF)
+// go back as the bytes they were, so such file names survive the round trip.
+void AppendWideChar(String& Out, uint32_t C) {
+    if (C >= 0xDC80 && C <= 0xDCFF)
+        Out += static_cast<char>(C - 0xDC00);
+    else
+        AppendUtf8(Out, C);
 }
 
 // The code point of a valid UTF-8 sequence at S[I] and its length, or length 0.
@@ -214,6 +205,6 @@ std::wstring ZynWideFromAnsi(const String& S) {
 String ZynAnsiFromWide(const WCHAR* S) {
     String Out;
     if (!S) return Out;
-    for (; *S; ++S) AppendUtf8(Out, static_cast<uint32_t>(*S));
+    for (; *S; ++S) AppendWideChar(Out, static_cast<uint32_t>(*S));
     return Out;
 }
