@@ -5,6 +5,7 @@
 
 #include "platform/shell/sysimagelist.h"
 #include "platform/win32/shellapi.h"
+#include "shell/zynshellimages.h"
 #include "tests/shell/shelltree.h"
 
 namespace {
@@ -12,17 +13,17 @@ namespace {
 constexpr COLORREF WhitePixel = 0xFFFFFF;
 
 // A white 32x32 picture to draw icons on.
-struct TCanvas {
+struct TWhitePicture {
     HDC DC = CreateCompatibleDC(nullptr);
     HBITMAP Bitmap = CreateBitmap(32, 32, 1, 32, nullptr);
     HGDIOBJ Old = SelectObject(DC, Bitmap);
-    TCanvas() {
+    TWhitePicture() {
         RECT All{0, 0, 32, 32};
         HBRUSH White = CreateSolidBrush(WhitePixel);
         FillRect(DC, &All, White);
         DeleteObject(White);
     }
-    ~TCanvas() {
+    ~TWhitePicture() {
         SelectObject(DC, Old);
         DeleteObject(Bitmap);
         DeleteDC(DC);
@@ -123,7 +124,7 @@ TEST_F(TShellIconsTest, PathsAndNamesThatNeedNotExist) {
 
 TEST_F(TShellIconsTest, IconsAreDrawnTransparentlyAtBothSizes) {
     for (bool Small : {true, false}) {
-        TCanvas C;
+        TWhitePicture C;
         const int S = Small ? 16 : 32;
         ASSERT_TRUE(ImageList_Draw(ZynSystemImageList(Small), ZynIconFolder, C.DC, 0, 0,
                                    ILD_TRANSPARENT));
@@ -132,7 +133,7 @@ TEST_F(TShellIconsTest, IconsAreDrawnTransparentlyAtBothSizes) {
         EXPECT_EQ(Body, 0x40C4F0u) << S;
         EXPECT_EQ(GetPixel(C.DC, S - 1, 0), WhitePixel) << S;
         // The trash is not the folder.
-        TCanvas T;
+        TWhitePicture T;
         ImageList_Draw(ZynSystemImageList(Small), ZynIconTrash, T.DC, 0, 0, ILD_TRANSPARENT);
         EXPECT_NE(GetPixel(T.DC, S / 2, S * 20 / 32), Body);
     }
@@ -140,7 +141,7 @@ TEST_F(TShellIconsTest, IconsAreDrawnTransparentlyAtBothSizes) {
 
 TEST_F(TShellIconsTest, OverlaysAreDrawnOverTheBase) {
     HIMAGELIST List = ZynSystemImageList(false);
-    TCanvas Plain, Linked, Shared;
+    TWhitePicture Plain, Linked, Shared;
     ImageList_Draw(List, ZynIconFolder, Plain.DC, 0, 0, ILD_TRANSPARENT);
     ImageList_Draw(List, ZynIconFolder, Linked.DC, 0, 0,
                    ILD_TRANSPARENT | INDEXTOOVERLAYMASK(ZYN_OVERLAY_LINK));
@@ -160,7 +161,7 @@ TEST_F(TShellIconsTest, TheIconOfALinkCarriesTheOverlayWhenAskedFor) {
     auto IconCorner = [&](const fs::path& Path, UINT Flags) {
         SHFILEINFO Info{};
         EXPECT_NE(SHGetFileInfo(Path.c_str(), 0, &Info, sizeof Info, SHGFI_ICON | Flags), 0u);
-        TCanvas C;
+        TWhitePicture C;
         DrawIconEx(C.DC, 0, 0, Info.hIcon, 32, 32, 0, nullptr, DI_NORMAL);
         DestroyIcon(Info.hIcon);
         return GetPixel(C.DC, 0, 25);  // the link box's edge, beside the document
@@ -174,6 +175,53 @@ TEST_F(TShellIconsTest, ADestroyedSystemListIsMadeAgain) {
     ImageList_Destroy(ZynSystemImageList(true));
     HIMAGELIST List = ZynSystemImageList(true);
     EXPECT_EQ(ImageList_GetImageCount(List), ZynIconCount);
-    TCanvas C;
+    TWhitePicture C;
     EXPECT_TRUE(ImageList_Draw(List, ZynIconDrive, C.DC, 0, 0, ILD_TRANSPARENT));
+}
+
+TEST_F(TShellIconsTest, ShellImagesAnswersThroughTheSystemLists) {
+    ShellImagesClass* Images = ShellImages();
+    EXPECT_EQ(Images, ShellImagesClass::Instance());
+    EXPECT_EQ(Images->GetSmallHandle(), ZynSystemImageList(true));
+    EXPECT_EQ(Images->GetLargeHandle(), ZynSystemImageList(false));
+    EXPECT_EQ(Images->GetSmallSize().cx * 100 + Images->GetSmallSize().cy, 1616);
+    EXPECT_EQ(Images->GetLargeSize().cx * 100 + Images->GetLargeSize().cy, 3232);
+
+    LPITEMIDLIST Sub = Parse((Root / "Sub").string()), Run = Parse((Root / "run").string());
+    EXPECT_EQ(Images->GetSmallImageIndex(Sub, false), ZynIconFolder);
+    EXPECT_EQ(Images->GetSmallImageIndexFromList(Sub, true), ZynIconFolderOpen);
+    EXPECT_EQ(Images->GetLargeImageIndex(Sub, true), ZynIconFolderOpen);
+    EXPECT_EQ(Images->GetLargeImageIndexFromList(Run, true), ZynIconProgram);
+    EXPECT_TRUE(Images->GetIsExecuteable(Run));
+    EXPECT_FALSE(Images->GetIsExecuteable(Sub));
+    EXPECT_EQ(Images->GetDisplayName(Run), "run");
+    // A path that does not exist is still found; a lookup that fails is index 0.
+    EXPECT_EQ(Images->GetSmallFromPath("/nowhere/report.txt"), ZynIconDocument);
+    EXPECT_EQ(Images->GetLargeFromPath("/nowhere/report.txt"), ZynIconDocument);
+    const BYTE Foreign[] = {5, 0, 0x77, 'x', 0, 0, 0};
+    EXPECT_EQ(Images->GetSmallImageIndex(reinterpret_cast<LPCITEMIDLIST>(Foreign), true), 0);
+    EXPECT_EQ(Images->GetLargeImageIndex(nullptr, false), 0);
+    ILFree(Sub);
+    ILFree(Run);
+}
+
+TEST_F(TShellIconsTest, ShellImagesKeepsOneIconPerSize) {
+    ShellImagesClass* Images = ShellImages();
+    LPITEMIDLIST Sub = Parse((Root / "Sub").string()), Text = Parse((Root / "b.txt").string());
+    TIcon* First = Images->GetSmallIcon(Sub);
+    const HICON FirstHandle = First->GetHandle();
+    ASSERT_NE(FirstHandle, nullptr);
+    EXPECT_EQ(First->GetWidth(), 16);
+    TIcon* Second = Images->GetSmallIcon(Text);
+    EXPECT_EQ(Second, First);
+    EXPECT_NE(Second->GetHandle(), FirstHandle);
+    ICONINFO Info{};
+    EXPECT_FALSE(GetIconInfo(FirstHandle, &Info));  // the first handle was destroyed
+    TIcon* Large = Images->GetLargeIcon(Sub);
+    EXPECT_NE(Large, First);
+    EXPECT_EQ(Large->GetWidth(), 32);
+    ShellImagesClass::ReleaseInstance();
+    EXPECT_EQ(ShellImagesClass::AccessInstance(0), nullptr);
+    ILFree(Sub);
+    ILFree(Text);
 }
