@@ -5,6 +5,7 @@
 
 #include "platform/shell/sysimagelist.h"
 #include "platform/win32/shellapi.h"
+#include "shell/zynshellicons.h"
 #include "shell/zynshellimages.h"
 #include "tests/shell/shelltree.h"
 
@@ -224,4 +225,36 @@ TEST_F(TShellIconsTest, ShellImagesKeepsOneIconPerSize) {
     EXPECT_EQ(ShellImagesClass::AccessInstance(0), nullptr);
     ILFree(Sub);
     ILFree(Text);
+}
+
+TEST_F(TShellIconsTest, TheShellIconsComponentHoldsTheSystemList) {
+    HIMAGELIST Small = ShellImages()->GetSmallHandle(), Large = ShellImages()->GetLargeHandle();
+    {
+        TZYNShellIcons Icons(nullptr);
+        EXPECT_EQ(Icons.GetAbout(), sZYNShellCaption);
+        EXPECT_TRUE(Icons.GetSmallImages());
+        EXPECT_EQ(Icons.GetHandle(), Small);
+        EXPECT_EQ(Icons.GetCount(), ZynIconCount);
+        EXPECT_EQ(Icons.GetWidth(), 16);
+        LPITEMIDLIST Sub = Parse((Root / "Sub").string());
+        EXPECT_EQ(Icons.GetItemIDIndex(Sub), ZynIconFolder);
+        EXPECT_EQ(Icons.GetItemImageIndex("/nowhere/a.txt"), ZynIconDocument);
+        ILFree(Sub);
+
+        Icons.SetSmallImages(false);
+        EXPECT_EQ(Icons.GetDrawingStyle(), dsTransparent);
+        EXPECT_EQ(Icons.GetHandle(), Large);
+        EXPECT_EQ(Icons.GetWidth(), 32);
+        TBitmap Picture;
+        Picture.SetSize(32, 32);
+        Picture.GetCanvas()->GetBrush()->SetColor(clWhite);
+        Picture.GetCanvas()->FillRect(Rect(0, 0, 32, 32));
+        Icons.Draw(Picture.GetCanvas(), 0, 0, ZynIconFolder);
+        EXPECT_EQ(GetPixel(Picture.GetCanvas()->GetHandle(), 16, 20), 0x40C4F0u);
+        EXPECT_EQ(GetPixel(Picture.GetCanvas()->GetHandle(), 31, 0), WhitePixel);
+    }
+    // The system lists outlive the component.
+    EXPECT_EQ(ImageList_GetImageCount(Small), ZynIconCount);
+    EXPECT_EQ(ImageList_GetImageCount(Large), ZynIconCount);
+    EXPECT_EQ(ShellImages()->GetSmallHandle(), Small);
 }
