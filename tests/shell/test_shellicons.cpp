@@ -5,6 +5,7 @@
 
 #include "platform/shell/sysimagelist.h"
 #include "platform/win32/shellapi.h"
+#include "platform/classes/formfile.h"
 #include "shell/zynshellicons.h"
 #include "shell/zynshellimages.h"
 #include "tests/shell/shelltree.h"
@@ -229,6 +230,7 @@ TEST_F(TShellIconsTest, ShellImagesKeepsOneIconPerSize) {
 
 TEST_F(TShellIconsTest, TheShellIconsComponentHoldsTheSystemList) {
     HIMAGELIST Small = ShellImages()->GetSmallHandle(), Large = ShellImages()->GetLargeHandle();
+    ASSERT_NE(GetClass("TZYNShellIcons"), nullptr);  // form files can hold one
     {
         TZYNShellIcons Icons(nullptr);
         EXPECT_EQ(Icons.GetAbout(), sZYNShellCaption);
