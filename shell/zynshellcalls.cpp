@@ -1,4 +1,5 @@
 #include "shell/zynshellcalls.h"
+#include "shell/zynshellimages.h"
 
 #include "platform/win32/libraries.h"
 
@@ -81,6 +82,7 @@ void ZynShellUnitStartup() {
 
 void ZynShellUnitShutdown() {
     if (StartupCount == 0 || --StartupCount > 0) return;
+    ShellImagesClass::ReleaseInstance();
     if (InternalShellMalloc) InternalShellMalloc->Release();
     InternalShellMalloc = nullptr;
     CoUninitialize();

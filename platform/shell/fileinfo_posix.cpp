@@ -10,6 +10,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/shell/namespace_internal.h"
 #include "platform/shell/shellfolder.h"
+#include "platform/shell/sysimagelist.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/contenttypes.h"
 #include "platform/win32/drives.h"
@@ -95,6 +96,52 @@ HRESULT AskParent(LPCITEMIDLIST pidl, UINT uFlags, SHFILEINFO* psfi) {
     return S_OK;
 }
 
+// The system icon of a place: virtual folders by their number, files by what they are.
+int IconAt(const TZynLocation& Where, bool Open) {
+    switch (Where.Place) {
+    case TZynPlace::Computer: return ZynIconComputer;
+    case TZynPlace::Drive: return ZynIconDrive;
+    case TZynPlace::Virtual:
+        switch (Where.Virtual) {
+        case ZYN_VF_TRASH: return ZynIconTrash;
+        case ZYN_VF_PRINTERS: return ZynIconPrinter;
+        case ZYN_VF_CONTROLS: return ZynIconControlPanel;
+        case ZYN_VF_NETWORK:
+        case ZYN_VF_INTERNET: return ZynIconNetwork;
+        default: return ZynIconFolder;
+        }
+    case TZynPlace::Desktop:
+    case TZynPlace::FileSystem: break;
+    }
+    struct stat St;
+    if (::stat(Where.Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode))
+        return Open ? ZynIconFolderOpen : ZynIconFolder;
+    return IsProgram(Where.Path) ? ZynIconProgram : ZynIconDocument;
+}
+
+bool IsLink(const TZynLocation& Where) {
+    struct stat St;
+    return Where.Place == TZynPlace::FileSystem && ::lstat(Where.Path.c_str(), &St) == 0 &&
+           S_ISLNK(St.st_mode);
+}
+
+// Fills in the icon asked for; the answer is the list's handle for SHGFI_SYSICONINDEX.
+DWORD_PTR AnswerIcon(int Index, bool Link, SHFILEINFO* psfi, UINT uFlags) {
+    HIMAGELIST List = ZynSystemImageList(uFlags & SHGFI_SMALLICON);
+    if (!List) return 0;
+    if (psfi) psfi->iIcon = Index;
+    if (uFlags & SHGFI_ICON) {
+        if (!psfi) return 0;
+        const UINT Overlay =
+            Link && (uFlags & SHGFI_LINKOVERLAY) ? INDEXTOOVERLAYMASK(ZYN_OVERLAY_LINK) : 0;
+        psfi->hIcon = ImageList_GetIcon(List, Index, ILD_TRANSPARENT | Overlay);
+        if (!psfi->hIcon) return 0;
+    }
+    return uFlags & SHGFI_SYSICONINDEX ? reinterpret_cast<DWORD_PTR>(List) : 1;
+}
+
+constexpr UINT IconFlags = SHGFI_ICON | SHGFI_SYSICONINDEX;
+
 DWORD_PTR InfoOfList(LPCITEMIDLIST pidl, SHFILEINFO* psfi, UINT uFlags) {
     TZynLocation Where;
     if (!pidl || !ZynStep(ZynDesktopLocation(), pidl, Where)) return 0;
@@ -103,6 +150,8 @@ DWORD_PTR InfoOfList(LPCITEMIDLIST pidl, SHFILEINFO* psfi, UINT uFlags) {
     if (psfi && FAILED(AskParent(pidl, uFlags, psfi))) return 0;
     if (psfi && (uFlags & SHGFI_TYPENAME))
         CopyField(psfi->szTypeName, sizeof psfi->szTypeName, TypeNameAt(Where));
+    if (uFlags & IconFlags)
+        return AnswerIcon(IconAt(Where, uFlags & SHGFI_OPENICON), IsLink(Where), psfi, uFlags);
     return 1;
 }
 
@@ -110,7 +159,10 @@ DWORD_PTR InfoOfList(LPCITEMIDLIST pidl, SHFILEINFO* psfi, UINT uFlags) {
 DWORD_PTR InfoOfName(const String& Path, DWORD FileAttributes, SHFILEINFO* psfi, UINT uFlags) {
     if (uFlags & SHGFI_EXETYPE) return 0;
     const bool Folder = FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    if (!psfi) return 1;
+    // A name stands for a folder or a document: whether it could run is not known.
+    const int Icon = !Folder ? ZynIconDocument
+                     : (uFlags & SHGFI_OPENICON) ? ZynIconFolderOpen : ZynIconFolder;
+    if (!psfi) return uFlags & IconFlags ? AnswerIcon(Icon, false, nullptr, uFlags) : 1;
     if (uFlags & SHGFI_DISPLAYNAME)
         CopyField(psfi->szDisplayName, sizeof psfi->szDisplayName, ExtractFileName(Path));
     if (uFlags & SHGFI_TYPENAME)
@@ -123,7 +175,7 @@ DWORD_PTR InfoOfName(const String& Path, DWORD FileAttributes, SHFILEINFO* psfi,
         if (FileAttributes & FILE_ATTRIBUTE_HIDDEN) A |= SFGAO_HIDDEN | SFGAO_GHOSTED;
         psfi->dwAttributes = A;
     }
-    return 1;
+    return uFlags & IconFlags ? AnswerIcon(Icon, false, psfi, uFlags) : 1;
 }
 
 // Type names by extension, remembered for a short while: a folder of thousands of files asks
@@ -193,13 +245,14 @@ DWORD_PTR SHGetFileInfo(const char* pszPath, DWORD dwFileAttributes, SHFILEINFO*
                         UINT cbFileInfo, UINT uFlags) {
     if (psfi && cbFileInfo < sizeof(SHFILEINFO)) return 0;
     if (psfi) std::memset(psfi, 0, sizeof *psfi);
-    // Icons come from the system image lists, which this shell does not have.
-    if (uFlags & (SHGFI_ICON | SHGFI_SYSICONINDEX)) return 0;
     if (uFlags & SHGFI_PIDL) return InfoOfList(reinterpret_cast<LPCITEMIDLIST>(pszPath), psfi, uFlags);
     if (!pszPath) return 0;
     if (uFlags & SHGFI_USEFILEATTRIBUTES)
         return InfoOfName(pszPath, dwFileAttributes, psfi, uFlags);
     String Path = pszPath;
+    // No name with SHGFI_SYSICONINDEX asks for the list itself.
+    if (Path.empty() && (uFlags & SHGFI_SYSICONINDEX) && !(uFlags & SHGFI_ICON))
+        return reinterpret_cast<DWORD_PTR>(ZynSystemImageList(uFlags & SHGFI_SMALLICON));
     if (Path.empty()) return 0;
     if (Path[0] != '/') Path = ZynJoinPath(GetCurrentDir(), Path);
     LPITEMIDLIST List = nullptr;

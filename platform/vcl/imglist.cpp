@@ -16,13 +16,31 @@ TCustomImageList::TCustomImageList(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TCustomImageList::~TCustomImageList() {
-    if (FHandle) ImageList_Destroy(FHandle);
+    if (FHandle && !FShareImages) ImageList_Destroy(FHandle);
 }
 
 void TCustomImageList::Recreate() {
-    if (FHandle) ImageList_Destroy(FHandle);
+    if (FHandle && !FShareImages) ImageList_Destroy(FHandle);
     FHandle = ImageList_Create(FWidth, FHeight, ILC_COLOR32 | (FMasked ? ILC_MASK : 0), 4, 4);
     ImageList_SetBkColor(FHandle, FBkColor == clNone ? CLR_NONE : ColorRefOf(FBkColor));
+    Changed();
+}
+
+void TCustomImageList::SetHandle(HIMAGELIST Value) {
+    if (Value == FHandle) return;
+    if (FHandle && !FShareImages) ImageList_Destroy(FHandle);
+    FHandle = Value;
+    int Cx = 0, Cy = 0;
+    if (ImageList_GetIconSize(FHandle, &Cx, &Cy)) {
+        FWidth = Cx;
+        FHeight = Cy;
+    }
+    Changed();
+}
+
+void TCustomImageList::SetDrawingStyle(TDrawingStyle Value) {
+    if (Value == FDrawingStyle) return;
+    FDrawingStyle = Value;
     Changed();
 }
 
@@ -93,9 +111,14 @@ void TCustomImageList::Clear() {
 
 void TCustomImageList::Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index, bool Enabled) {
     if (!Canvas || Index < 0 || Index >= GetCount()) return;
+    DoDraw(Index, Canvas, X, Y, ILD_TRANSPARENT, Enabled);
+}
+
+void TCustomImageList::DoDraw(Integer Index, TCanvas* Canvas, Integer X, Integer Y, UINT Style,
+                              bool Enabled) {
     HDC DC = Canvas->GetHandle();
     if (Enabled) {
-        ImageList_Draw(FHandle, Index, DC, X, Y, ILD_TRANSPARENT);
+        ImageList_Draw(FHandle, Index, DC, X, Y, Style);
         return;
     }
     // Greyed: the image's shape (its mask) in the highlight colour one pixel down-right, then in

@@ -2,8 +2,12 @@
 #pragma once
 
 #include "platform/classes/component.h"
+#include "platform/classes/typinfo.h"
 #include "platform/vcl/graphics.h"
 #include "platform/win32/imagelist.h"
+
+// How images are drawn: kept for the components that choose a style; drawing is transparent.
+ZYN_ENUM(TDrawingStyle, dsFocus, dsSelected, dsNormal, dsTransparent);
 
 class TCustomImageList : public TComponent {
     ZYN_PUBLISHED
@@ -22,6 +26,14 @@ public:
     void SetBkColor(TColor Value);
     Integer GetCount() const;
     HIMAGELIST GetHandle() const { return FHandle; }
+    // Takes a list made elsewhere, with its image size; the list held before is destroyed
+    // unless it is shared.
+    void SetHandle(HIMAGELIST Value);
+    // A shared list belongs to someone else and is never destroyed here.
+    bool GetShareImages() const { return FShareImages; }
+    void SetShareImages(bool Value) { FShareImages = Value; }
+    TDrawingStyle GetDrawingStyle() const { return FDrawingStyle; }
+    void SetDrawingStyle(TDrawingStyle Value);
     TNotifyEvent GetOnChange() const { return FOnChange; }
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
 
@@ -36,6 +48,12 @@ public:
     void Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index, bool Enabled = true);
     void GetBitmap(Integer Index, TBitmap* Image);
 
+protected:
+    // Draws an existing image with the image-list style given; descendants that draw from
+    // another list override it.
+    virtual void DoDraw(Integer Index, TCanvas* Canvas, Integer X, Integer Y, UINT Style,
+                        bool Enabled);
+
 private:
     void Recreate();
     void Changed();
@@ -44,5 +62,7 @@ private:
     bool FMasked = true;
     TColor FBkColor = clNone;
     HIMAGELIST FHandle = nullptr;
+    bool FShareImages = false;
+    TDrawingStyle FDrawingStyle = dsNormal;
     TNotifyEvent FOnChange;
 };

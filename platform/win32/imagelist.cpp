@@ -20,6 +20,7 @@ struct TImageList {
     bool Masked = false;
     COLORREF Bk = CLR_NONE;
     std::vector<TImage> Images;
+    int Overlays[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 std::mutex& ListLock() {
@@ -183,38 +184,71 @@ COLORREF ImageList_GetBkColor(HIMAGELIST himl) {
     return L ? L->Bk : CLR_NONE;
 }
 
+BOOL ImageList_SetOverlayImage(HIMAGELIST himl, int iImage, int iOverlay) {
+    auto L = Find(himl);
+    if (!L || iOverlay < 1 || iOverlay > 15 || iImage < -1 ||
+        iImage >= static_cast<int>(L->Images.size()))
+        return FALSE;
+    L->Overlays[iOverlay] = iImage;
+    return TRUE;
+}
+
+namespace {
+
+void DrawImage(const TImageList& L, const TImage& I, HDC hdcDst, int x, int y, UINT fStyle) {
+    TSourceDC Color(I.Color), Mask(I.Mask);
+    if (fStyle & ILD_MASK) {
+        BitBlt(hdcDst, x, y, L.Cx, L.Cy, Mask.DC, 0, 0, SRCCOPY);
+    } else if (!L.Masked) {
+        BitBlt(hdcDst, x, y, L.Cx, L.Cy, Color.DC, 0, 0, SRCCOPY);
+    } else if ((fStyle & ILD_TRANSPARENT) || L.Bk == CLR_NONE) {
+        // The mask keeps the picture where it is 1; the image, black there, is laid over it.
+        BitBlt(hdcDst, x, y, L.Cx, L.Cy, Mask.DC, 0, 0, SRCAND);
+        BitBlt(hdcDst, x, y, L.Cx, L.Cy, Color.DC, 0, 0, SRCPAINT);
+    } else {
+        HBRUSH B = CreateSolidBrush(L.Bk);
+        RECT R{x, y, x + L.Cx, y + L.Cy};
+        FillRect(hdcDst, &R, B);
+        DeleteObject(B);
+        BitBlt(hdcDst, x, y, L.Cx, L.Cy, Mask.DC, 0, 0, SRCAND);
+        BitBlt(hdcDst, x, y, L.Cx, L.Cy, Color.DC, 0, 0, SRCPAINT);
+    }
+}
+
+}  // namespace
+
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle) {
     auto L = Find(himl);
     if (!L || i < 0 || i >= static_cast<int>(L->Images.size()) || !FindDC(hdcDst)) return FALSE;
-    const TImage& I = L->Images[static_cast<size_t>(i)];
-    TSourceDC Color(I.Color), Mask(I.Mask);
     const COLORREF OldText = SetTextColor(hdcDst, 0), OldBk = SetBkColor(hdcDst, 0xFFFFFF);
-    if (fStyle & ILD_MASK) {
-        BitBlt(hdcDst, x, y, L->Cx, L->Cy, Mask.DC, 0, 0, SRCCOPY);
-    } else if (!L->Masked) {
-        BitBlt(hdcDst, x, y, L->Cx, L->Cy, Color.DC, 0, 0, SRCCOPY);
-    } else if ((fStyle & ILD_TRANSPARENT) || L->Bk == CLR_NONE) {
-        // The mask keeps the picture where it is 1; the image, black there, is laid over it.
-        BitBlt(hdcDst, x, y, L->Cx, L->Cy, Mask.DC, 0, 0, SRCAND);
-        BitBlt(hdcDst, x, y, L->Cx, L->Cy, Color.DC, 0, 0, SRCPAINT);
-    } else {
-        HBRUSH B = CreateSolidBrush(L->Bk);
-        RECT R{x, y, x + L->Cx, y + L->Cy};
-        FillRect(hdcDst, &R, B);
-        DeleteObject(B);
-        BitBlt(hdcDst, x, y, L->Cx, L->Cy, Mask.DC, 0, 0, SRCAND);
-        BitBlt(hdcDst, x, y, L->Cx, L->Cy, Color.DC, 0, 0, SRCPAINT);
-    }
+    DrawImage(*L, L->Images[static_cast<size_t>(i)], hdcDst, x, y, fStyle);
+    const int Overlay = L->Overlays[(fStyle & ILD_OVERLAYMASK) >> 8];
+    if ((fStyle & ILD_OVERLAYMASK) && Overlay >= 0 &&
+        Overlay < static_cast<int>(L->Images.size()))
+        DrawImage(*L, L->Images[static_cast<size_t>(Overlay)], hdcDst, x, y,
+                  (fStyle & ILD_MASK) | ILD_TRANSPARENT);
     SetTextColor(hdcDst, OldText);
     SetBkColor(hdcDst, OldBk);
     return TRUE;
 }
 
-HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT) {
+HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT flags) {
     auto L = Find(himl);
     if (!L || i < 0 || i >= static_cast<int>(L->Images.size())) return nullptr;
     auto Icon = std::make_shared<TIconObj>();
     Icon->Color = Cut(*L->Images[static_cast<size_t>(i)].Color, 0, L->Cx, L->Cy, false);
     Icon->Mask = Cut(*L->Images[static_cast<size_t>(i)].Mask, 0, L->Cx, L->Cy, true);
+    // An overlay named in the flags becomes part of the icon: its opaque pixels replace the
+    // image's.
+    const int Overlay = L->Overlays[(flags & ILD_OVERLAYMASK) >> 8];
+    if ((flags & ILD_OVERLAYMASK) && Overlay >= 0 && Overlay < static_cast<int>(L->Images.size())) {
+        const TImage& O = L->Images[static_cast<size_t>(Overlay)];
+        for (int y = 0; y < L->Cy; ++y)
+            for (int x = 0; x < L->Cx; ++x)
+                if (O.Mask->Row(y)[x] == 0) {
+                    Icon->Color->Row(y)[x] = O.Color->Row(y)[x];
+                    Icon->Mask->Row(y)[x] = 0;
+                }
+    }
     return AddIcon(Icon);
 }

@@ -18,6 +18,9 @@ inline constexpr UINT ILC_COLOR32 = 0x0020;
 inline constexpr UINT ILD_NORMAL = 0x0000;
 inline constexpr UINT ILD_TRANSPARENT = 0x0001;
 inline constexpr UINT ILD_MASK = 0x0010;
+// Bits 8 to 11 of a drawing style name an overlay image (1 to 15) drawn over the image.
+inline constexpr UINT ILD_OVERLAYMASK = 0x0F00;
+constexpr UINT INDEXTOOVERLAYMASK(UINT i) { return i << 8; }
 inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
 inline constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
@@ -37,7 +40,11 @@ int ImageList_GetImageCount(HIMAGELIST himl);
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
 COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk);
 COLORREF ImageList_GetBkColor(HIMAGELIST himl);
+// Makes image iImage the overlay image iOverlay (1 to 15); FALSE for a number or index out of
+// range.
+BOOL ImageList_SetOverlayImage(HIMAGELIST himl, int iImage, int iOverlay);
 // ILD_TRANSPARENT (or a list without background colour) lets the masked pixels show the DC's
 // picture; ILD_NORMAL with a background colour fills them with it; ILD_MASK draws the mask.
+// An overlay named in the style is then drawn transparently over the image.
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
 HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT flags);
