@@ -162,19 +162,7 @@ int ZynFieldDialog(HWND Owner, const String& ClassName, const String& Caption,
         ShowWindow(H, SW_SHOW);
         SetFocus(FirstFocus(H, Fields));
         UpdateWindow(H);
-        while (!State.Result && IsWindow(H)) {
-            if (!ZynModalWait(H)) break;
-            MSG M;
-            if (!PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) continue;
-            if (M.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(M.wParam));
-                break;
-            }
-            if (!IsDialogMessage(H, &M)) {
-                TranslateMessage(&M);
-                DispatchMessage(&M);
-            }
-        }
+        ZynRunDialogLoop(H, State.Result);
     }
     if (WasEnabled && IsWindow(Root)) EnableWindow(Root, TRUE);
     if (H && IsWindow(H)) DestroyWindow(H);

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/win32/dialogs.h"
+
 namespace {
 
 std::mutex& ObserverLock() {
@@ -35,4 +37,20 @@ bool ZynModalWait(HWND ModalWindow) {
     if (O && O(ModalWindow)) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, ZYN_MODAL_POLL, QS_ALLINPUT);
     return true;
+}
+
+void ZynRunDialogLoop(HWND Dialog, const int& Result) {
+    while (!Result && IsWindow(Dialog)) {
+        if (!ZynModalWait(Dialog)) break;
+        MSG M;
+        if (!PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) continue;
+        if (M.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(M.wParam));
+            break;
+        }
+        if (!IsDialogMessage(Dialog, &M)) {
+            TranslateMessage(&M);
+            DispatchMessage(&M);
+        }
+    }
 }

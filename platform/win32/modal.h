@@ -19,3 +19,8 @@ TZynModalObserver ZynSetModalObserver(TZynModalObserver Observer);
 // when the loop must give up.
 inline constexpr DWORD ZYN_MODAL_POLL = 20;
 bool ZynModalWait(HWND ModalWindow);
+
+// The message loop of a modal dialog made of windows: runs until Result is set (by the
+// dialog's window procedure), the dialog is gone or the loop must give up. Dialog keys go
+// through IsDialogMessage; a WM_QUIT read is posted again for the outer loop.
+void ZynRunDialogLoop(HWND Dialog, const int& Result);

@@ -245,19 +245,7 @@ int MessageBox(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType)
     ShowWindow(H, SW_SHOW);
     SetFocus(GetDlgItem(H, Box.DefaultId));
     UpdateWindow(H);
-    while (!Box.Result && IsWindow(H)) {
-        if (!ZynModalWait(H)) break;
-        MSG M;
-        if (!PeekMessage(&M, nullptr, 0, 0, PM_REMOVE)) continue;
-        if (M.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(M.wParam));
-            break;
-        }
-        if (!IsDialogMessage(H, &M)) {
-            TranslateMessage(&M);
-            DispatchMessage(&M);
-        }
-    }
+    ZynRunDialogLoop(H, Box.Result);
     const int Result = Box.Result;
     // The owner is enabled again before the box goes, so that it can take the activation.
     Disabled.Restore();
