@@ -44,6 +44,7 @@ using LPSHELLEXECUTEINFOA = SHELLEXECUTEINFOA*;
 inline constexpr ULONG SEE_MASK_CLASSNAME = 0x00000001;
 inline constexpr ULONG SEE_MASK_CLASSKEY = 0x00000003;
 inline constexpr ULONG SEE_MASK_IDLIST = 0x00000004;
+inline constexpr ULONG SEE_MASK_INVOKEIDLIST = 0x0000000C;
 inline constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 inline constexpr ULONG SEE_MASK_FLAG_DDEWAIT = 0x00000100;
 inline constexpr ULONG SEE_MASK_DOENVSUBST = 0x00000200;
@@ -66,8 +67,9 @@ inline constexpr Integer ERROR_NO_ASSOCIATION = 1155;
 inline constexpr Integer ERROR_DDE_FAIL = 1156;
 
 // Starts lpFile (a document or a program) with the verb lpVerb (nullptr: the class's default
-// verb, else "open", else its first verb). TRUE on success; FALSE with hInstApp and
-// GetLastError saying why: an unknown size tag (ERROR_INVALID_PARAMETER), a missing file
+// verb, else "open", else its first verb); with SEE_MASK_IDLIST and no lpFile, the item the
+// absolute item-ID list lpIDList names, which must have a path. TRUE on success; FALSE with
+// hInstApp and GetLastError saying why: an unknown size tag (ERROR_INVALID_PARAMETER), a missing file
 // (SE_ERR_FNF), a folder that does not exist (SE_ERR_PNF), no class or no such verb
 // (SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION), a macro the server refused (SE_ERR_DDEFAIL) or that
 // reached no server and the program got no file either (SE_ERR_DDETIMEOUT).

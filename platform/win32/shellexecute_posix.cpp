@@ -269,6 +269,8 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* lpExecInfo) {
     const String Directory = Info.lpDirectory ? Info.lpDirectory : "";
     const String Parameters = Info.lpParameters ? Info.lpParameters : "";
     String File = Info.lpFile ? Info.lpFile : "";
+    if (File.empty() && (Info.fMask & SEE_MASK_IDLIST) && Info.lpIDList)
+        File = ZynPathFromIDList(static_cast<LPCITEMIDLIST>(Info.lpIDList));
     if (File.empty()) return Fail(Info, ERROR_FILE_NOT_FOUND, SE_ERR_FNF);
     if (!Directory.empty() && !DirectoryExists(Directory))
         return Fail(Info, ERROR_PATH_NOT_FOUND, SE_ERR_PNF);
