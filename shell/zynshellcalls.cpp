@@ -1,5 +1,6 @@
 #include "shell/zynshellcalls.h"
 #include "shell/zynshellimages.h"
+#include "shell/zynshellnotifier.h"
 
 #include "platform/win32/libraries.h"
 
@@ -82,6 +83,7 @@ void ZynShellUnitStartup() {
 
 void ZynShellUnitShutdown() {
     if (StartupCount == 0 || --StartupCount > 0) return;
+    TZYNShellNotifier::ReleaseInstance();
     ShellImagesClass::ReleaseInstance();
     if (InternalShellMalloc) InternalShellMalloc->Release();
     InternalShellMalloc = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/classes/component.h"
+#include "platform/shell/changenotify.h"
 #include "platform/shell/contextmenu.h"
 #include "platform/win32/user.h"
 #include "platform/shell/shellfolder.h"
@@ -30,7 +31,8 @@ using TILIsParent = BOOL (*)(LPCITEMIDLIST, LPCITEMIDLIST, BOOL);
 using TILGetSize = UINT (*)(LPCITEMIDLIST);
 using TSHILCreateFromPath = HRESULT (*)(LPCWSTR, LPITEMIDLIST*, DWORD*);
 // Change notification (bound when the system offers it).
-using TSHChangeNotifyRegister = ULONG (*)(HWND, int, LONG, UINT, int, const void*);
+using TSHChangeNotifyRegister = ULONG (*)(HWND, int, LONG, UINT, int,
+                                          const SHChangeNotifyEntry*);
 using TSHChangeNotifyDeregister = BOOL (*)(ULONG);
 
 extern TILGetNext ILGetNext;

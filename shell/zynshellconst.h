@@ -16,6 +16,9 @@ inline constexpr const char* sZYNClose = "&Close";
 inline constexpr const char* sZYNIllegalRequest = "Illegal Request %d in AccessInstance";
 inline constexpr const char* sZYNAccessThroughInstance = "Access class %s through Instance only";
 
+// The shell notifier.
+inline constexpr const char* sZYNCannotMonitor = "Can not monitor system for changes.";
+
 inline constexpr const char* sZYNRootFolderNotCreated = "The Root Folder could not be created";
 
 // Context menus.

@@ -49,6 +49,11 @@ String ZynVirtualFolderParsingName(int Number);
 int ZynVirtualFolderByParsingName(const String& Name);
 LPITEMIDLIST ZynVirtualRecord(int Number);
 
+// The shell's change notification watches a folder while a folder object that enumerated it
+// lives (Absolute: the folder's list as that object knows it); counted per path.
+void ZynShellWatchFolder(const String& Path, LPCITEMIDLIST Absolute);
+void ZynShellUnwatchFolder(const String& Path);
+
 // The attributes of an item at a location (only those asked for may be costly); false when
 // the item no longer exists.
 bool ZynAttributesOf(const TZynLocation& L, const String& Name, ULONG Asked, ULONG& Attributes);

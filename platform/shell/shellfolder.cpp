@@ -211,10 +211,15 @@ public:
                       LPITEMIDLIST* ppidlOut) override;
 
 private:
-    ~TShellFolder() override { ILFree(FAbsolute); }
+    ~TShellFolder() override {
+        if (FWatching) ZynShellUnwatchFolder(FWhere.Path);
+        ILFree(FAbsolute);
+    }
 
     TZynLocation FWhere;
     LPITEMIDLIST FAbsolute;
+    // Whether this object asked for its folder to be watched (it has enumerated it).
+    bool FWatching = false;
 };
 
 HRESULT TShellFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR pszDisplayName, ULONG* pchEaten,
@@ -290,6 +295,11 @@ HRESULT TShellFolder::EnumObjects(HWND, DWORD grfFlags, IEnumIDList** ppenumIDLi
         if (FAILED(Hr)) return Hr;
         break;
     }
+    }
+    // What was shown may change: the folder is watched while this object lives.
+    if (!FWatching && !FWhere.Path.empty() && FWhere.Place != TZynPlace::Computer) {
+        ZynShellWatchFolder(FWhere.Path, FAbsolute);
+        FWatching = true;
     }
     *ppenumIDList = new TEnumIDList(std::move(Entries));
     return S_OK;

@@ -7,7 +7,37 @@
 
 #include "platform/rtl/files.h"
 #include "platform/win32/changenotify.h"
+#include "platform/win32/inotify_internal.h"
 #include "platform/win32/kernelobject.h"
+
+TZynInotify::TZynInotify() : FFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+TZynInotify::~TZynInotify() {
+    if (FFd >= 0) close(FFd);
+}
+
+int TZynInotify::AddWatch(const String& Path, uint32_t Mask) {
+    return FFd < 0 ? -1 : inotify_add_watch(FFd, Path.c_str(), Mask);
+}
+
+void TZynInotify::RemoveWatch(int Wd) {
+    if (FFd >= 0 && Wd >= 0) inotify_rm_watch(FFd, Wd);
+}
+
+bool TZynInotify::Read(std::vector<TZynInotifyEvent>& Events) {
+    alignas(inotify_event) char Buffer[16384];
+    bool Any = false;
+    for (;;) {
+        const ssize_t N = FFd < 0 ? -1 : read(FFd, Buffer, sizeof Buffer);
+        if (N <= 0) return Any;
+        for (char* P = Buffer; P < Buffer + N;) {
+            auto* E = reinterpret_cast<inotify_event*>(P);
+            P += sizeof(inotify_event) + E->len;
+            Events.push_back({E->wd, E->mask, E->cookie, E->len ? String(E->name) : String()});
+            Any = true;
+        }
+    }
+}
 
 namespace {
 
@@ -31,29 +61,28 @@ uint32_t InotifyMask(DWORD Filter) {
 }
 
 // Whether one inotify event is a change the filter asks about.
-bool Matches(DWORD Filter, const inotify_event& E) {
-    const bool IsDir = E.mask & IN_ISDIR;
-    if (E.mask & NameEvents) {
+bool Matches(DWORD Filter, const TZynInotifyEvent& E) {
+    const bool IsDir = E.Mask & IN_ISDIR;
+    if (E.Mask & NameEvents) {
         if (Filter & (IsDir ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME))
             return true;
-        if ((E.mask & IN_CREATE) && (Filter & FILE_NOTIFY_CHANGE_CREATION)) return true;
+        if ((E.Mask & IN_CREATE) && (Filter & FILE_NOTIFY_CHANGE_CREATION)) return true;
     }
-    if ((E.mask & IN_ATTRIB) &&
+    if ((E.Mask & IN_ATTRIB) &&
         (Filter & (FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SECURITY)))
         return true;
-    if ((E.mask & (IN_MODIFY | IN_CLOSE_WRITE)) &&
+    if ((E.Mask & (IN_MODIFY | IN_CLOSE_WRITE)) &&
         (Filter & (FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE)))
         return true;
-    return (E.mask & IN_ACCESS) && (Filter & FILE_NOTIFY_CHANGE_LAST_ACCESS);
+    return (E.Mask & IN_ACCESS) && (Filter & FILE_NOTIFY_CHANGE_LAST_ACCESS);
 }
 
 class TChangeNotification : public TKernelObject {
 public:
-    TChangeNotification(int Fd, bool Subtree, DWORD Filter)
-        : FFd(Fd), FSubtree(Subtree), FFilter(Filter) {}
-    ~TChangeNotification() override { close(FFd); }
+    TChangeNotification(bool Subtree, DWORD Filter) : FSubtree(Subtree), FFilter(Filter) {}
 
-    int WaitFd() const override { return FFd; }
+    bool Valid() const { return FInotify.Fd() >= 0; }
+    int WaitFd() const override { return FInotify.Fd(); }
 
     bool IsSignalled() override {
         std::lock_guard<std::mutex> Guard(FLock);
@@ -68,7 +97,7 @@ public:
 
     // Watches Folder, and with a sub-tree watch every folder below it.
     bool Watch(const String& Folder) {
-        int Wd = inotify_add_watch(FFd, Folder.c_str(), InotifyMask(FFilter));
+        int Wd = FInotify.AddWatch(Folder, InotifyMask(FFilter));
         if (Wd < 0) return false;
         FFolders[Wd] = Folder;
         if (!FSubtree) return true;
@@ -86,29 +115,23 @@ private:
     // Reads what inotify has queued: a matching event signals the handle, a new folder under
     // a sub-tree watch is watched too.
     void Drain() {
-        alignas(inotify_event) char Buffer[16384];
-        for (;;) {
-            ssize_t N = read(FFd, Buffer, sizeof Buffer);
-            if (N <= 0) return;
-            for (char* P = Buffer; P < Buffer + N;) {
-                auto* E = reinterpret_cast<inotify_event*>(P);
-                P += sizeof(inotify_event) + E->len;
-                if (E->mask & IN_IGNORED) {
-                    FFolders.erase(E->wd);
-                    continue;
-                }
-                if (Matches(FFilter, *E)) FSignalled = true;
-                if (FSubtree && (E->mask & IN_ISDIR) && (E->mask & (IN_CREATE | IN_MOVED_TO)) &&
-                    E->len > 0) {
-                    auto It = FFolders.find(E->wd);
-                    if (It != FFolders.end())
-                        Watch(IncludeTrailingPathDelimiter(It->second) + E->name);
-                }
+        std::vector<TZynInotifyEvent> Events;
+        FInotify.Read(Events);
+        for (const TZynInotifyEvent& E : Events) {
+            if (E.Mask & IN_IGNORED) {
+                FFolders.erase(E.Wd);
+                continue;
+            }
+            if (Matches(FFilter, E)) FSignalled = true;
+            if (FSubtree && (E.Mask & IN_ISDIR) && (E.Mask & (IN_CREATE | IN_MOVED_TO)) &&
+                !E.Name.empty()) {
+                auto It = FFolders.find(E.Wd);
+                if (It != FFolders.end()) Watch(IncludeTrailingPathDelimiter(It->second) + E.Name);
             }
         }
     }
 
-    int FFd;
+    TZynInotify FInotify;
     bool FSubtree;
     DWORD FFilter;
     std::mutex FLock;
@@ -128,13 +151,12 @@ HANDLE FindFirstChangeNotificationA(LPCSTR lpPathName, BOOL bWatchSubtree,
         SetLastError(FileExists(lpPathName) ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    int Fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (Fd < 0) {
+    auto Notification = std::make_shared<TChangeNotification>(bWatchSubtree != FALSE,
+                                                              dwNotifyFilter);
+    if (!Notification->Valid()) {
         ZynSetLastErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;
     }
-    auto Notification = std::make_shared<TChangeNotification>(Fd, bWatchSubtree != FALSE,
-                                                              dwNotifyFilter);
     if (!Notification->Watch(ExcludeTrailingPathDelimiter(lpPathName))) {
         ZynSetLastErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/rtl/strings.h"
+#include "platform/shell/changenotify.h"
 #include "platform/shell/itemidlist.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/display.h"
@@ -104,6 +105,8 @@ void FillDefaultsLocked(TLibraries& L) {
     Add("mapi32.dll", "MAPIAddress", Entry(&MAPIAddress));
     Add("mapi32.dll", "MAPISaveMail", Entry(&MAPISaveMail));
     // The item-ID list functions that the shell exports by number only.
+    Add("shell32.dll", "#2", Entry(&SHChangeNotifyRegister));
+    Add("shell32.dll", "#4", Entry(&SHChangeNotifyDeregister));
     Add("shell32.dll", "#16", Entry(&ILFindLastID));
     Add("shell32.dll", "#17", Entry(&ILRemoveLastID));
     Add("shell32.dll", "#18", Entry(&ILClone));

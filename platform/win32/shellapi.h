@@ -44,6 +44,7 @@ using LPSHELLEXECUTEINFOA = SHELLEXECUTEINFOA*;
 inline constexpr ULONG SEE_MASK_CLASSNAME = 0x00000001;
 inline constexpr ULONG SEE_MASK_CLASSKEY = 0x00000003;
 inline constexpr ULONG SEE_MASK_IDLIST = 0x00000004;
+inline constexpr ULONG SEE_MASK_INVOKEIDLIST = 0x0000000C;
 inline constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 inline constexpr ULONG SEE_MASK_FLAG_DDEWAIT = 0x00000100;
 inline constexpr ULONG SEE_MASK_DOENVSUBST = 0x00000200;
@@ -66,8 +67,9 @@ inline constexpr Integer ERROR_NO_ASSOCIATION = 1155;
 inline constexpr Integer ERROR_DDE_FAIL = 1156;
 
 // Starts lpFile (a document or a program) with the verb lpVerb (nullptr: the class's default
-// verb, else "open", else its first verb). TRUE on success; FALSE with hInstApp and
-// GetLastError saying why: an unknown size tag (ERROR_INVALID_PARAMETER), a missing file
+// verb, else "open", else its first verb); with SEE_MASK_IDLIST and no lpFile, the item the
+// absolute item-ID list lpIDList names, which must have a path. TRUE on success; FALSE with
+// hInstApp and GetLastError saying why: an unknown size tag (ERROR_INVALID_PARAMETER), a missing file
 // (SE_ERR_FNF), a folder that does not exist (SE_ERR_PNF), no class or no such verb
 // (SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION), a macro the server refused (SE_ERR_DDEFAIL) or that
 // reached no server and the program got no file either (SE_ERR_DDETIMEOUT).
@@ -94,32 +96,55 @@ String ZynShellVerbCommand(const String& Class, const String& Verb, const String
                            const String& Parameters = String());
 
 // ---------------------------------------------------------------------------------------------
-// Change notices. SHChangeNotify records the event in the session, where every process (and
-// zyndesk) sees it.
+// Change notices. SHChangeNotify tells the windows of this process that registered for the
+// event (platform/shell/changenotify.h) and records the event in the session, where every
+// other process (and zyndesk) sees it.
 
 inline constexpr LONG SHCNE_RENAMEITEM = 0x00000001;
 inline constexpr LONG SHCNE_CREATE = 0x00000002;
 inline constexpr LONG SHCNE_DELETE = 0x00000004;
 inline constexpr LONG SHCNE_MKDIR = 0x00000008;
 inline constexpr LONG SHCNE_RMDIR = 0x00000010;
+inline constexpr LONG SHCNE_MEDIAINSERTED = 0x00000020;
+inline constexpr LONG SHCNE_MEDIAREMOVED = 0x00000040;
+inline constexpr LONG SHCNE_DRIVEREMOVED = 0x00000080;
+inline constexpr LONG SHCNE_DRIVEADD = 0x00000100;
+inline constexpr LONG SHCNE_NETSHARE = 0x00000200;
+inline constexpr LONG SHCNE_NETUNSHARE = 0x00000400;
+inline constexpr LONG SHCNE_ATTRIBUTES = 0x00000800;
 inline constexpr LONG SHCNE_UPDATEDIR = 0x00001000;
 inline constexpr LONG SHCNE_UPDATEITEM = 0x00002000;
+inline constexpr LONG SHCNE_SERVERDISCONNECT = 0x00004000;
+inline constexpr LONG SHCNE_UPDATEIMAGE = 0x00008000;
+inline constexpr LONG SHCNE_DRIVEADDGUI = 0x00010000;
+inline constexpr LONG SHCNE_RENAMEFOLDER = 0x00020000;
+inline constexpr LONG SHCNE_FREESPACE = 0x00040000;
+inline constexpr LONG SHCNE_EXTENDED_EVENT = 0x04000000;
 inline constexpr LONG SHCNE_ASSOCCHANGED = 0x08000000;
+inline constexpr LONG SHCNE_DISKEVENTS = 0x0002381F;
+inline constexpr LONG SHCNE_GLOBALEVENTS = 0x0C0581E0;
+inline constexpr LONG SHCNE_ALLEVENTS = 0x7FFFFFFF;
+inline constexpr LONG SHCNE_INTERRUPT = LONG(0x80000000u);
 
+// What the two items of a notice are: absolute item-ID lists, paths, or numbers (not passed
+// on). FLUSH: the windows of the calling thread have been told when the call returns.
 inline constexpr UINT SHCNF_IDLIST = 0x0000;
 inline constexpr UINT SHCNF_PATHA = 0x0001;
+inline constexpr UINT SHCNF_PATH = SHCNF_PATHA;
 inline constexpr UINT SHCNF_DWORD = 0x0003;
+inline constexpr UINT SHCNF_TYPE = 0x00FF;
 inline constexpr UINT SHCNF_FLUSH = 0x1000;
 inline constexpr UINT SHCNF_FLUSHNOWAIT = 0x2000;
 
 void SHChangeNotify(LONG wEventId, UINT uFlags, const void* dwItem1, const void* dwItem2);
 
-// One recorded change notice: the event, the process that sent it, and its path (for
-// SHCNF_PATHA notices).
+// One recorded change notice: the event, the process that sent it, and the paths of its two
+// items (empty for an item without one).
 struct TZynShellNotice {
     LONG EventId = 0;
     DWORD ProcessId = 0;
     String Path;
+    String Path2;
 };
 // Every notice of the session so far, oldest first.
 std::vector<TZynShellNotice> ZynShellNotices();

@@ -269,6 +269,8 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* lpExecInfo) {
     const String Directory = Info.lpDirectory ? Info.lpDirectory : "";
     const String Parameters = Info.lpParameters ? Info.lpParameters : "";
     String File = Info.lpFile ? Info.lpFile : "";
+    if (File.empty() && (Info.fMask & SEE_MASK_IDLIST) && Info.lpIDList)
+        File = ZynPathFromIDList(static_cast<LPCITEMIDLIST>(Info.lpIDList));
     if (File.empty()) return Fail(Info, ERROR_FILE_NOT_FOUND, SE_ERR_FNF);
     if (!Directory.empty() && !DirectoryExists(Directory))
         return Fail(Info, ERROR_PATH_NOT_FOUND, SE_ERR_PNF);
@@ -343,47 +345,4 @@ HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpP
     Info.nShow = nShowCmd;
     ShellExecuteExA(&Info);
     return Info.hInstApp;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Change notices: one line per notice, "<event in hex> <process id> <path>", appended to a file
-// of the session in a single write, so lines of several processes never mix.
-
-String ZynShellNoticeFile() { return ZynSessionFolder() + "/shell-notices"; }
-
-void SHChangeNotify(LONG wEventId, UINT uFlags, const void* dwItem1, const void*) {
-    // New associations: the type names this process remembers are out of date.
-    if (wEventId & SHCNE_ASSOCCHANGED) ZynForgetFileTypes();
-    String Path;
-    if ((uFlags & 0xFF) == SHCNF_PATHA && dwItem1) Path = static_cast<const char*>(dwItem1);
-    for (char& C : Path)
-        if (C == '\n') C = ' ';
-    char Head[32];
-    std::snprintf(Head, sizeof Head, "%08x %u ", static_cast<unsigned>(wEventId),
-                  static_cast<unsigned>(getpid()));
-    const String Line = Head + Path + "\n";
-    ZynForceFolder(ZynSessionFolder());
-    const int Fd = open(ZynShellNoticeFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                        0600);
-    if (Fd < 0) return;
-    [[maybe_unused]] const ssize_t Written = write(Fd, Line.data(), Line.size());
-    close(Fd);
-}
-
-std::vector<TZynShellNotice> ZynShellNotices() {
-    std::vector<TZynShellNotice> Notices;
-    std::ifstream In(ZynShellNoticeFile());
-    String Line;
-    while (std::getline(In, Line)) {
-        std::istringstream Fields(Line);
-        TZynShellNotice N;
-        unsigned long Event = 0;
-        Fields >> std::hex >> Event >> std::dec >> N.ProcessId;
-        if (!Fields) continue;
-        N.EventId = LONG(Event);
-        Fields.get();
-        std::getline(Fields, N.Path);
-        Notices.push_back(std::move(N));
-    }
-    return Notices;
 }

@@ -7,6 +7,9 @@
 //   sessionchild windows CLASS COUNT         COUNT windows of CLASS (titles CLASS0, CLASS1, ...)
 //   sessionchild dropfiles CLASS             a window that accepts files and prints each drop:
 //                                            "drop X Y COUNT", then "file NAME" for each
+//   sessionchild shellnotify EVENT PATH [PATH2]
+//                                            SHChangeNotify of the paths (EVENT in hex), then
+//                                            prints "notified" and ends
 //
 // It first prints "ready <handle in hex> <pid>" (for "windows": one line a window), then runs
 // its message loop. Messages the window answers:
@@ -176,6 +179,12 @@ int main(int argc, char** argv) {
         DragAcceptFiles(H, TRUE);
         Ready(H);
         return Loop();
+    }
+    if (Cmd == "shellnotify" && (argc == 4 || argc == 5)) {
+        SHChangeNotify(static_cast<LONG>(std::strtoul(argv[2], nullptr, 16)), SHCNF_PATHA,
+                       argv[3], argc == 5 ? argv[4] : nullptr);
+        Say("notified");
+        return 0;
     }
     if (Cmd == "windows" && argc == 4) {
         for (int I = 0, N = std::atoi(argv[3]); I < N; ++I)
