@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rtl/strings.h"
+#include "platform/shell/contextmenu_internal.h"
 #include "platform/shell/namespace_internal.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/machine.h"
@@ -197,15 +198,10 @@ public:
         return E_NOTIMPL;
     }
     HRESULT CompareIDs(LPARAM, LPCITEMIDLIST pidl1, LPCITEMIDLIST pidl2) override;
-    HRESULT CreateViewObject(HWND, REFIID, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT CreateViewObject(HWND, REFIID riid, void** ppv) override;
     HRESULT GetAttributesOf(UINT cidl, LPCITEMIDLIST* apidl, ULONG* rgfInOut) override;
-    HRESULT GetUIObjectOf(HWND, UINT, LPCITEMIDLIST*, REFIID, UINT*, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT GetUIObjectOf(HWND, UINT cidl, LPCITEMIDLIST* apidl, REFIID riid, UINT*,
+                          void** ppv) override;
     HRESULT GetDisplayNameOf(LPCITEMIDLIST pidl, DWORD uFlags, STRRET* pName) override;
     HRESULT SetNameOf(HWND, LPCITEMIDLIST pidl, LPCWSTR pszName, DWORD uFlags,
                       LPITEMIDLIST* ppidlOut) override;
@@ -221,6 +217,36 @@ private:
     // Whether this object asked for its folder to be watched (it has enumerated it).
     bool FWatching = false;
 };
+
+bool IsContextMenu(REFIID riid) {
+    return riid == IID_IContextMenu || riid == IID_IContextMenu2 || riid == IID_IContextMenu3;
+}
+
+HRESULT TShellFolder::GetUIObjectOf(HWND, UINT cidl, LPCITEMIDLIST* apidl, REFIID riid, UINT*,
+                                    void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (IsContextMenu(riid)) {
+        if (cidl == 0 || !apidl) return E_INVALIDARG;
+        // Menus act on files: every item needs a place on disk.
+        std::vector<String> Paths;
+        for (UINT I = 0; I < cidl; ++I) {
+            TZynLocation Where;
+            if (!apidl[I] || !ZynStep(FWhere, apidl[I], Where)) return E_INVALIDARG;
+            if (Where.Path.empty()) return E_NOTIMPL;
+            Paths.push_back(Where.Path);
+        }
+        return ZynCreateContextMenu(FAbsolute, FWhere.Path, cidl, apidl, Paths, riid, ppv);
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT TShellFolder::CreateViewObject(HWND, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (IsContextMenu(riid)) return ZynCreateBackgroundMenu(FAbsolute, FWhere.Path, riid, ppv);
+    return E_NOTIMPL;
+}
 
 HRESULT TShellFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR pszDisplayName, ULONG* pchEaten,
                                        LPITEMIDLIST* ppidl, ULONG* pdwAttributes) {
