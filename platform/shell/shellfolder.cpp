@@ -13,6 +13,7 @@
 
 #include "platform/rtl/strings.h"
 #include "platform/shell/namespace_internal.h"
+#include "platform/shell/shelldataobject.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/shellapi.h"
@@ -202,10 +203,8 @@ public:
         return E_NOTIMPL;
     }
     HRESULT GetAttributesOf(UINT cidl, LPCITEMIDLIST* apidl, ULONG* rgfInOut) override;
-    HRESULT GetUIObjectOf(HWND, UINT, LPCITEMIDLIST*, REFIID, UINT*, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT GetUIObjectOf(HWND, UINT cidl, LPCITEMIDLIST* apidl, REFIID riid, UINT*,
+                          void** ppv) override;
     HRESULT GetDisplayNameOf(LPCITEMIDLIST pidl, DWORD uFlags, STRRET* pName) override;
     HRESULT SetNameOf(HWND, LPCITEMIDLIST pidl, LPCWSTR pszName, DWORD uFlags,
                       LPITEMIDLIST* ppidlOut) override;
@@ -216,6 +215,23 @@ private:
     TZynLocation FWhere;
     LPITEMIDLIST FAbsolute;
 };
+
+HRESULT TShellFolder::GetUIObjectOf(HWND, UINT cidl, LPCITEMIDLIST* apidl, REFIID riid, UINT*,
+                                    void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IID_IDataObject) {
+        if (cidl == 0 || !apidl) return E_INVALIDARG;
+        std::vector<LPCITEMIDLIST> Children(apidl, apidl + cidl);
+        for (LPCITEMIDLIST C : Children)
+            if (!C) return E_INVALIDARG;
+        auto* Data = new TZynShellItemsDataObject(FAbsolute, Children);
+        const HRESULT Hr = Data->QueryInterface(riid, ppv);
+        Data->Release();
+        return Hr;
+    }
+    return E_NOTIMPL;
+}
 
 HRESULT TShellFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR pszDisplayName, ULONG* pchEaten,
                                        LPITEMIDLIST* ppidl, ULONG* pdwAttributes) {
