@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/rtl/strings.h"
+#include "platform/shell/folderdroptarget.h"
 #include "platform/shell/namespace_internal.h"
 #include "platform/shell/shelldataobject.h"
 #include "platform/win32/drives.h"
@@ -179,6 +180,8 @@ HRESULT SetWide(STRRET* Out, const String& Text) {
     return S_OK;
 }
 
+HRESULT DropTargetOf(const TZynLocation& Where, HWND Owner, void** ppv);
+
 class TShellFolder final : public TRefCounted<IShellFolder> {
 public:
     // Takes a copy of Absolute.
@@ -198,9 +201,10 @@ public:
         return E_NOTIMPL;
     }
     HRESULT CompareIDs(LPARAM, LPCITEMIDLIST pidl1, LPCITEMIDLIST pidl2) override;
-    HRESULT CreateViewObject(HWND, REFIID, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOTIMPL;
+    HRESULT CreateViewObject(HWND hwndOwner, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        return riid == IID_IDropTarget ? DropTargetOf(FWhere, hwndOwner, ppv) : E_NOTIMPL;
     }
     HRESULT GetAttributesOf(UINT cidl, LPCITEMIDLIST* apidl, ULONG* rgfInOut) override;
     HRESULT GetUIObjectOf(HWND, UINT cidl, LPCITEMIDLIST* apidl, REFIID riid, UINT*,
@@ -216,7 +220,19 @@ private:
     LPITEMIDLIST FAbsolute;
 };
 
-HRESULT TShellFolder::GetUIObjectOf(HWND, UINT cidl, LPCITEMIDLIST* apidl, REFIID riid, UINT*,
+// The drop target of a place that holds files: a file-system folder, a drive or the desktop.
+// Virtual folders (the trash among them) take no drops.
+HRESULT DropTargetOf(const TZynLocation& Where, HWND Owner, void** ppv) {
+    const bool Holds = Where.Folder && !Where.Path.empty() && Where.Place != TZynPlace::Virtual &&
+                       Where.Place != TZynPlace::Computer;
+    if (!Holds) return E_NOINTERFACE;
+    IDropTarget* Target = ZynCreateFolderDropTarget(Where.Path, Owner);
+    const HRESULT Hr = Target->QueryInterface(IID_IDropTarget, ppv);
+    Target->Release();
+    return Hr;
+}
+
+HRESULT TShellFolder::GetUIObjectOf(HWND hwndOwner, UINT cidl, LPCITEMIDLIST* apidl, REFIID riid, UINT*,
                                     void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
@@ -229,6 +245,11 @@ HRESULT TShellFolder::GetUIObjectOf(HWND, UINT cidl, LPCITEMIDLIST* apidl, REFII
         const HRESULT Hr = Data->QueryInterface(riid, ppv);
         Data->Release();
         return Hr;
+    }
+    if (riid == IID_IDropTarget) {
+        TZynLocation Item;
+        if (cidl != 1 || !apidl || !apidl[0] || !ZynStep(FWhere, apidl[0], Item)) return E_INVALIDARG;
+        return DropTargetOf(Item, hwndOwner, ppv);
     }
     return E_NOTIMPL;
 }
