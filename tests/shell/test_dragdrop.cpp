@@ -4,7 +4,9 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/shell/draghelper.h"
 #include "platform/shell/folderdroptarget.h"
+#include "platform/win32/imagelist.h"
 #include "platform/shell/shelldataobject.h"
 #include "tests/helpers/filetext.h"
 #include "tests/platform/win32/testwindow.h"
@@ -198,4 +200,59 @@ TEST_F(DragDropTest, TheEffectFollowsTheKeysTheItemsAndThePlace) {
     ASSERT_EQ(To->Drop(Data.Get(), MK_CONTROL, POINTL{0, 0}, &Effect), S_OK);
     EXPECT_EQ(Effect, DROPEFFECT_NONE);
     EXPECT_TRUE(fs::is_symlink(Tree.Root / "to" / "moved.txt"));
+}
+
+TEST_F(DragDropTest, TheHelpersImageFollowsThePointerAndLeavesThePictureAsItWas) {
+    // An 8x8 image: the top half in the key colour (transparent), the bottom half red.
+    const COLORREF Key = RGB(255, 0, 255), Red = RGB(255, 0, 0);
+    HDC Screen = GetDC(nullptr);
+    HBITMAP Picture = CreateCompatibleBitmap(Screen, 8, 8);
+    HDC Mem = CreateCompatibleDC(Screen);
+    HGDIOBJ Old = SelectObject(Mem, Picture);
+    const RECT Top{0, 0, 8, 4}, Bottom{0, 4, 8, 8};
+    HBRUSH KeyBrush = CreateSolidBrush(Key), RedBrush = CreateSolidBrush(Red);
+    FillRect(Mem, &Top, KeyBrush);
+    FillRect(Mem, &Bottom, RedBrush);
+    SelectObject(Mem, Old);
+    DeleteDC(Mem);
+    DeleteObject(KeyBrush);
+    DeleteObject(RedBrush);
+    ReleaseDC(nullptr, Screen);
+
+    TComPtr<IDragSourceHelper> Source;
+    ASSERT_EQ(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IDragSourceHelper, Source.PutVoid()), S_OK);
+    SHDRAGIMAGE Image{SIZE{8, 8}, POINT{2, 2}, Picture, Key};
+    ASSERT_EQ(Source->InitializeFromBitmap(&Image, Data.Get()), S_OK);
+    DeleteObject(Picture);  // the helper keeps its own copy
+    TComPtr<IDropTargetHelper> Helper;
+    ASSERT_EQ(Source->QueryInterface(IID_IDropTargetHelper, Helper.PutVoid()), S_OK);
+
+    ZynPumpMessages();
+    RECT Window;
+    GetWindowRect(Target->Handle, &Window);
+    HDC Dc = GetWindowDC(Target->Handle);
+    const COLORREF Background = GetPixel(Dc, 40, 40);
+    ASSERT_NE(Background, Red);
+    // The hot spot (2, 2) lies at the pointer: the red half covers y + 2 .. y + 5.
+    POINT At{Window.left + 40, Window.top + 40};
+    ASSERT_EQ(Helper->DragEnter(Target->Handle, Data.Get(), &At, DROPEFFECT_MOVE), S_OK);
+    EXPECT_EQ(GetPixel(Dc, 40, 43), Red);
+    EXPECT_EQ(GetPixel(Dc, 40, 40), Background);  // the key colour lets the window show
+    POINT Next{Window.left + 60, Window.top + 40};
+    ASSERT_EQ(Helper->DragOver(&Next, DROPEFFECT_MOVE), S_OK);
+    EXPECT_EQ(GetPixel(Dc, 40, 43), Background);
+    EXPECT_EQ(GetPixel(Dc, 60, 43), Red);
+    ASSERT_EQ(Helper->Show(FALSE), S_OK);
+    EXPECT_EQ(GetPixel(Dc, 60, 43), Background);
+    ASSERT_EQ(Helper->Show(TRUE), S_OK);
+    POINT Where, Hotspot;
+    EXPECT_NE(ImageList_GetDragImage(&Where, &Hotspot), nullptr);
+    EXPECT_EQ(Where.x, 60);
+    EXPECT_EQ(Hotspot.x, 2);
+    ASSERT_EQ(Helper->DragLeave(), S_OK);
+    EXPECT_EQ(GetPixel(Dc, 60, 43), Background);
+    ReleaseDC(Target->Handle, Dc);
+    ImageList_EndDrag();
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
 }
