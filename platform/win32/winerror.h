@@ -28,6 +28,7 @@ inline constexpr Integer ERROR_BROKEN_PIPE = 109;
 inline constexpr Integer ERROR_DISK_FULL = 112;
 inline constexpr Integer ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr Integer ERROR_INVALID_NAME = 123;
+inline constexpr Integer ERROR_NOT_LOCKED = 158;
 inline constexpr Integer ERROR_BAD_PATHNAME = 161;
 inline constexpr Integer ERROR_BUSY = 170;
 inline constexpr Integer ERROR_ALREADY_EXISTS = 183;
