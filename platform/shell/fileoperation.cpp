@@ -226,8 +226,13 @@ int TOperation::Delete(const std::vector<String>& Items) {
     for (const String& Item : Items) {
         if (!Progress(Item)) return Fail(ERROR_CANCELLED, Item);
         const bool Folder = IsTree(Item);
-        const Integer Error = Undo ? ZynMoveToTrash(Item) : ZynRemoveTree(Item);
+        String Info;
+        // An item already in the trash has nowhere further to go: it is removed for good,
+        // and its .trashinfo with it so that no entry points at nothing.
+        const bool Trashed = Undo && ZynIsTrashedItem(Item, &Info);
+        const Integer Error = Undo && !Trashed ? ZynMoveToTrash(Item) : ZynRemoveTree(Item);
         if (Error) return Fail(Error, Item);
+        if (Trashed) ::unlink(Info.c_str());
         Notify(Folder ? SHCNE_RMDIR : SHCNE_DELETE, Item);
         ++FDone;
     }

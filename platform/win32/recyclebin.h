@@ -44,5 +44,9 @@ HRESULT SHQueryRecycleBin(const char* pszRootPath, SHQUERYRBINFO* pSHQueryRBInfo
 // .trashinfo is left behind. TrashedAs gets the item's path inside files/.
 Integer ZynMoveToTrash(const String& Path, String* TrashedAs = nullptr);
 
+// Whether Path is an item of a trash (directly in one of ZynTrashFolders()' files/); Info gets
+// its .trashinfo file. Deleting such an item removes it for good, with its .trashinfo.
+bool ZynIsTrashedItem(const String& Path, String* Info = nullptr);
+
 // Control surface: the trash folders that exist now (each with files/ and info/).
 std::vector<String> ZynTrashFolders();

@@ -277,6 +277,23 @@ Integer ZynMoveToTrash(const String& Path, String* TrashedAs) {
     return 0;
 }
 
+bool ZynIsTrashedItem(const String& Path, String* Info) {
+    const String Trimmed = ExcludeTrailingPathDelimiter(Path);
+    const String Name = ExtractFileName(Trimmed);
+    char Real[PATH_MAX];
+    if (Name.empty() || !realpath(ExtractFilePath(Trimmed).c_str(), Real)) return false;
+    const String Folder = Real;
+    if (ExtractFileName(Folder) != "files") return false;
+    const String Trash = ParentOf(Folder);
+    for (const String& T : TrashFolders(String())) {
+        char RealTrash[PATH_MAX];
+        if (!realpath(T.c_str(), RealTrash) || Trash != RealTrash) continue;
+        if (Info) *Info = T + "/info/" + Name + ".trashinfo";
+        return true;
+    }
+    return false;
+}
+
 std::vector<String> ZynTrashFolders() {
     return TrashFolders(String());
 }

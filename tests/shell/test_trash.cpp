@@ -94,6 +94,20 @@ TEST_F(TrashTest, TrashedItemsAreListedAndRestoredByTheTrashProgram) {
                    return std::count(L.begin(), L.end(), '\n'); }());
 }
 
+// Deleting what is already in the trash removes it with its entry; trashing it again would
+// leave an entry pointing at nothing.
+TEST_F(TrashTest, DeletingATrashedItemRemovesItAndItsEntry) {
+    const std::string File = Home() + "/twice.txt";
+    std::ofstream(File) << "twice";
+    String TrashedAs;
+    ASSERT_EQ(ZynMoveToTrash(File, &TrashedAs), 0);
+    ASSERT_EQ(Delete(TrashedAs, Quiet | FOF_ALLOWUNDO), 0);
+    const std::string Trash = Home() + "/.local/share/Trash";
+    EXPECT_TRUE(fs::is_empty(Trash + "/files"));
+    EXPECT_TRUE(fs::is_empty(Trash + "/info"));
+    EXPECT_EQ(Shell("trash-list 2>&1"), "");
+}
+
 TEST_F(TrashTest, DeleteWithoutUndoRemovesForGoodAndTouchesNoTrash) {
     const std::string Dir = Home() + "/gone";
     fs::create_directories(Dir + "/deep/er");
