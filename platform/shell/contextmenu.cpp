@@ -7,9 +7,14 @@
 
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/tempfiles.h"
 #include "platform/shell/contextmenu_internal.h"
 #include "platform/shell/fileoperation.h"
+#include "platform/shell/shelldataobject.h"
 #include "platform/shell/shellids.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/dragdrop.h"
+#include "platform/win32/globalmem.h"
 #include "platform/win32/menus.h"
 #include "platform/win32/shellapi.h"
 #include "platform/win32/winerror.h"
@@ -80,6 +85,8 @@ private:
     HRESULT Run(const TCommand& C, const CMINVOKECOMMANDINFO& Info);
     HRESULT Execute(const String& Verb, bool TypeVerb, const CMINVOKECOMMANDINFO& Info);
     HRESULT Delete(const CMINVOKECOMMANDINFO& Info);
+    HRESULT ToClipboard(DWORD Effect);
+    HRESULT Paste(const CMINVOKECOMMANDINFO& Info);
     // The folder that pasting and new folders go into (the item itself or the background's).
     String TargetFolder() const { return FBackground ? FFolderPath : FPaths[0]; }
 
@@ -96,6 +103,32 @@ private:
 
 bool IsFolderPath(const String& Path) {
     return ZynClassOfPath(Path) == "Folder";
+}
+
+// Whether the clipboard holds items: shell items or a file list.
+bool ClipboardHasItems() {
+    return IsClipboardFormatAvailable(ZynCFShellIDList()) || IsClipboardFormatAvailable(CF_HDROP);
+}
+
+// The paths of the items on the clipboard (shell items first, else a file list) and the
+// effect their giver prefers (copy when it says nothing).
+bool ClipboardItems(std::vector<String>& Paths, DWORD& Effect) {
+    TComPtr<IDataObject> Data;
+    if (FAILED(OleGetClipboard(Data.Put())) || !Data) return false;
+    TZynCIDAContents Items;
+    std::vector<char> Bytes;
+    if (ZynReadCIDA(Data.Get(), Items))
+        Paths = ZynItemPaths(Items.Parent(), Items.Children());
+    else if (ZynDataObjectBytes(Data.Get(), CF_HDROP, Bytes))
+        ZynReadDropFiles(Bytes.data(), Bytes.size(), Paths);
+    Effect = DROPEFFECT_COPY;
+    if (ZynDataObjectBytes(Data.Get(), ZynCFPreferredDropEffect(), Bytes) && Bytes.size() >= sizeof(DWORD))
+        std::memcpy(&Effect, Bytes.data(), sizeof(DWORD));
+    return !Paths.empty();
+}
+
+String FolderOf(const String& Path) {
+    return ExcludeTrailingPathDelimiter(ExtractFilePath(Path));
 }
 
 void TContextMenu::Build() {
@@ -115,7 +148,13 @@ void TContextMenu::Build() {
                 "Carries out the '" + V.Verb + "' command on the selected items.", 0);
         }
     }
+    if (!FBackground) {
+        Add(TKind::Cut, "cut", "Cu&t",
+            "Removes the selected items and copies them onto the clipboard.", 1);
+        Add(TKind::Copy, "copy", "&Copy", "Copies the selected items onto the clipboard.", 1);
+    }
     if (OneFolder) {
+        Add(TKind::Paste, "paste", "&Paste", "Inserts the items you have copied or cut.", 1);
         Add(TKind::NewFolder, "newfolder", "New &Folder", "Creates a new, empty folder.", 2);
     }
     if (!FBackground) {
@@ -150,7 +189,10 @@ HRESULT TContextMenu::QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFi
         if (LastGroup >= 0 && FCommands[I].Group != LastGroup)
             InsertMenu(hmenu, Position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         LastGroup = FCommands[I].Group;
-        InsertMenu(hmenu, Position++, MF_BYPOSITION | MF_STRING, Id, FCommands[I].Caption.c_str());
+        // Paste is offered greyed while the clipboard holds nothing to paste.
+        const UINT State = FCommands[I].Kind == TKind::Paste && !ClipboardHasItems() ? MF_GRAYED : 0;
+        InsertMenu(hmenu, Position++, MF_BYPOSITION | MF_STRING | State, Id,
+                   FCommands[I].Caption.c_str());
         if (I == FDefault) SetMenuDefaultItem(hmenu, Id, FALSE);
         Used = static_cast<UINT>(I) + 1;
     }
@@ -180,6 +222,9 @@ HRESULT TContextMenu::Run(const TCommand& C, const CMINVOKECOMMANDINFO& Info) {
     case TKind::Open: return Execute(String(), false, Info);
     case TKind::TypeVerb: return Execute(C.Verb, true, Info);
     case TKind::Delete: return Delete(Info);
+    case TKind::Cut: return ToClipboard(DROPEFFECT_MOVE);
+    case TKind::Copy: return ToClipboard(DROPEFFECT_COPY | DROPEFFECT_LINK);
+    case TKind::Paste: return Paste(Info);
     case TKind::Rename: return FPaths.size() == 1 ? ZynAskAndRename(Info.hwnd, FPaths[0], NoUI)
                                                  : E_INVALIDARG;
     case TKind::NewFolder: {
@@ -229,6 +274,51 @@ HRESULT TContextMenu::Delete(const CMINVOKECOMMANDINFO& Info) {
     if (Info.fMask & CMIC_MASK_FLAG_NO_UI) Op.fFlags |= FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
     const int Result = SHFileOperationA(&Op);
     if (Result) return HRESULT_FROM_WIN32(Result);
+    return Op.fAnyOperationsAborted ? S_FALSE : S_OK;
+}
+
+// Puts the items on the clipboard as shell items and a file list, with the effect a paste is
+// to have (a cut moves, a copy copies).
+HRESULT TContextMenu::ToClipboard(DWORD Effect) {
+    std::vector<LPCITEMIDLIST> Children(FItems.begin(), FItems.end());
+    auto* Data = new TZynShellItemsDataObject(FFolder, Children);
+    FORMATETC Format = ZynHGlobalFormat(ZynCFPreferredDropEffect());
+    STGMEDIUM Medium;
+    Medium.tymed = TYMED_HGLOBAL;
+    Medium.hGlobal = ZynGlobalFromBytes(&Effect, sizeof Effect);
+    HRESULT Hr = Medium.hGlobal ? Data->SetData(&Format, &Medium, TRUE) : E_OUTOFMEMORY;
+    if (SUCCEEDED(Hr)) Hr = OleSetClipboard(Data);
+    Data->Release();
+    return Hr;
+}
+
+// Copies (or, after a cut, moves) the clipboard's items into the target folder. Items pasted
+// into the folder they are in get "Copy of" names rather than replacing themselves.
+HRESULT TContextMenu::Paste(const CMINVOKECOMMANDINFO& Info) {
+    std::vector<String> Paths;
+    DWORD Effect = DROPEFFECT_NONE;
+    if (!ClipboardItems(Paths, Effect)) return E_FAIL;
+    const String Target = TargetFolder();
+    const bool Move = (Effect & DROPEFFECT_MOVE) && !(Effect & DROPEFFECT_COPY);
+    String From;
+    bool SameFolder = false;
+    for (const String& P : Paths) {
+        From += P + '\0';
+        SameFolder = SameFolder || ZynSameFile(FolderOf(P), Target);
+    }
+    From += '\0';
+    const String To = Target + '\0' + '\0';
+    SHFILEOPSTRUCTA Op{};
+    Op.hwnd = Info.hwnd;
+    Op.wFunc = Move ? FO_MOVE : FO_COPY;
+    Op.pFrom = From.c_str();
+    Op.pTo = To.c_str();
+    Op.fFlags = SameFolder ? FOF_RENAMEONCOLLISION : 0;
+    if (Info.fMask & CMIC_MASK_FLAG_NO_UI) Op.fFlags |= FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    const int Result = SHFileOperationA(&Op);
+    if (Result) return HRESULT_FROM_WIN32(Result);
+    // Moved items are no longer where the clipboard says: it is emptied.
+    if (Move) OleSetClipboard(nullptr);
     return Op.fAnyOperationsAborted ? S_FALSE : S_OK;
 }
 

@@ -13,6 +13,10 @@
 
 #include "platform/shell/contextmenu.h"
 #include "platform/shell/shellfolder.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/dropfiles.h"
+#include "platform/win32/globalmem.h"
+#include "platform/win32/ole.h"
 #include "platform/win32/menus.h"
 #include "platform/win32/registry.h"
 #include "shell/zynshellcalls.h"
@@ -127,11 +131,12 @@ TEST_F(ContextMenuTest, ItemMenusListTheTypesVerbsAndTheirOwnByTheFlags) {
         UINT Flags;
         std::vector<std::string> Expected;
     } const Cases[] = {
-        {CMF_NORMAL, {"&Open", "&Print it", "-", "&Delete", "-", "P&roperties"}},
-        {CMF_EXPLORE | CMF_CANRENAME, {"&Open", "&Print it", "-", "&Delete", "Rena&me", "-", "P&roperties"}},
+        {CMF_NORMAL, {"&Open", "&Print it", "-", "Cu&t", "&Copy", "-", "&Delete", "-", "P&roperties"}},
+        {CMF_EXPLORE | CMF_CANRENAME,
+         {"&Open", "&Print it", "-", "Cu&t", "&Copy", "-", "&Delete", "Rena&me", "-", "P&roperties"}},
         {CMF_DEFAULTONLY, {"&Print it"}},
         {CMF_VERBSONLY, {"&Open", "&Print it"}},
-        {0xFFFF0000 | CMF_NORMAL, {"&Open", "&Print it", "-", "&Delete", "-", "P&roperties"}},
+        {0xFFFF0000 | CMF_NORMAL, {"&Open", "&Print it", "-", "Cu&t", "&Copy", "-", "&Delete", "-", "P&roperties"}},
     };
     for (const auto& C : Cases) {
         HMENU Popup = CreatePopupMenu();
@@ -152,17 +157,17 @@ TEST_F(ContextMenuTest, ItemMenusListTheTypesVerbsAndTheirOwnByTheFlags) {
         ASSERT_EQ(Menu->GetCommandString(I, GCS_VERBA, nullptr, Verb, sizeof Verb), S_OK);
         Verbs.push_back(Verb);
     }
-    EXPECT_EQ(Verbs, (std::vector<std::string>{"open", "print", "delete", "rename", "properties"}));
+    EXPECT_EQ(Verbs, (std::vector<std::string>{"open", "print", "cut", "copy", "delete", "rename", "properties"}));
     WCHAR Wide[64];
-    ASSERT_EQ(Menu->GetCommandString(2, GCS_HELPTEXTW, nullptr, reinterpret_cast<LPSTR>(Wide), 64), S_OK);
+    ASSERT_EQ(Menu->GetCommandString(4, GCS_HELPTEXTW, nullptr, reinterpret_cast<LPSTR>(Wide), 64), S_OK);
     EXPECT_EQ(std::wstring(Wide), L"Deletes the selected items.");
-    ASSERT_EQ(Menu->GetCommandString(2, GCS_VERBA, nullptr, Verb, 4), S_OK);
+    ASSERT_EQ(Menu->GetCommandString(4, GCS_VERBA, nullptr, Verb, 4), S_OK);
     EXPECT_STREQ(Verb, "del");  // cut to the buffer, always ended
     EXPECT_EQ(Menu->GetCommandString(99, GCS_VALIDATEA, nullptr, nullptr, 0), S_FALSE);
     // A menu character chooses the command it marks.
     LRESULT Answer = 0;
     EXPECT_EQ(Menu3->HandleMenuMsg2(WM_MENUCHAR, 'M', reinterpret_cast<LPARAM>(Popup), &Answer), S_OK);
-    EXPECT_EQ(Answer, MAKELPARAM(4, MNC_EXECUTE));  // "Rena&me" after the separator
+    EXPECT_EQ(Answer, MAKELPARAM(7, MNC_EXECUTE));  // "Rena&me", separators counted
     Menu3->HandleMenuMsg2(WM_MENUCHAR, 'z', reinterpret_cast<LPARAM>(Popup), &Answer);
     EXPECT_EQ(Answer, 0);
     DestroyMenu(Popup);
@@ -178,7 +183,10 @@ TEST_F(ContextMenuTest, ItemMenusListTheTypesVerbsAndTheirOwnByTheFlags) {
     TComPtr<IContextMenu> SubMenu = Sub.Menu();
     HMENU P2 = CreatePopupMenu();
     SubMenu->QueryContextMenu(P2, 0, 1, 0x7FFF, 0);
-    EXPECT_EQ(Captions(P2), (std::vector<std::string>{"&Open", "-", "New &Folder", "-", "&Delete", "-", "P&roperties"}));
+    EXPECT_EQ(Captions(P2), (std::vector<std::string>{"&Open", "-", "Cu&t", "&Copy", "&Paste", "-", "New &Folder", "-",
+                                        "&Delete", "-", "P&roperties"}));
+    // Nothing on the clipboard yet: paste is offered greyed.
+    EXPECT_NE(GetMenuState(P2, 4, MF_BYPOSITION) & MF_GRAYED, 0u);
     DestroyMenu(P2);
 }
 
@@ -236,4 +244,52 @@ TEST_F(ContextMenuTest, NewFolderRenameAndProperties) {
     EXPECT_TRUE(Has(Dir));
     EXPECT_TRUE(Has("5 bytes"));
     EXPECT_TRUE(Has("Plain text document") || Has("TXT File"));
+}
+
+// Copy and cut put the items on the clipboard; paste copies them, moves them after a cut, and
+// makes "Copy of" names in the items' own folder.
+TEST_F(ContextMenuTest, CopyCutAndPasteThroughTheClipboard) {
+    const std::string Src = Home() + "/src", Dst = Home() + "/dst";
+    fs::create_directories(Src);
+    fs::create_directories(Dst);
+    std::ofstream(Src + "/a.txt") << "a";
+    std::ofstream(Src + "/b.txt") << "b";
+    TItems A(Src, {"a.txt"});
+    TItems DstFolder(Dst, {});
+    TComPtr<IContextMenu> DstMenu;
+    ASSERT_EQ(DstFolder.Folder->CreateViewObject(nullptr, IID_IContextMenu, DstMenu.PutVoid()), S_OK);
+
+    EXPECT_EQ(ExecExplorerCmd(nullptr, A.Folder.Get(), A.Array(), "copy", 1), S_OK);
+    EXPECT_EQ(Invoke(DstMenu.Get(), "paste"), S_OK);
+    EXPECT_EQ(Read(Dst + "/a.txt"), "a");
+    EXPECT_EQ(Read(Src + "/a.txt"), "a");
+    // The same clipboard pasted where the item is makes a copy beside it.
+    TItems SrcFolder(Src, {});
+    TComPtr<IContextMenu> SrcMenu;
+    ASSERT_EQ(SrcFolder.Folder->CreateViewObject(nullptr, IID_IContextMenu, SrcMenu.PutVoid()), S_OK);
+    EXPECT_EQ(Invoke(SrcMenu.Get(), "paste"), S_OK);
+    EXPECT_EQ(Read(Src + "/Copy of a.txt"), "a");
+
+    TItems B(Src, {"b.txt"});
+    EXPECT_EQ(ExecExplorerCmd(nullptr, B.Folder.Get(), B.Array(), "cut", 1), S_OK);
+    EXPECT_EQ(Invoke(DstMenu.Get(), "paste"), S_OK);
+    EXPECT_EQ(Read(Dst + "/b.txt"), "b");
+    EXPECT_FALSE(fs::exists(Src + "/b.txt"));
+    // After a move the clipboard no longer offers the moved items.
+    EXPECT_EQ(Invoke(DstMenu.Get(), "paste"), E_FAIL);
+
+    // A plain file list from another program pastes too.
+    const std::vector<String> Files{Src + "/a.txt"};
+    HGLOBAL Block = ZynBuildDropFiles(Files);
+    const auto* Locked = static_cast<const char*>(GlobalLock(Block));
+    std::vector<char> Bytes(Locked, Locked + GlobalSize(Block));
+    GlobalUnlock(Block);
+    GlobalFree(Block);
+    IDataObject* List = ZynCreateDataObject({{CF_HDROP, Bytes}});
+    ASSERT_EQ(OleSetClipboard(List), S_OK);
+    List->Release();
+    fs::remove(Dst + "/a.txt");
+    EXPECT_EQ(Invoke(DstMenu.Get(), "paste"), S_OK);
+    EXPECT_EQ(Read(Dst + "/a.txt"), "a");
+    OleSetClipboard(nullptr);
 }
