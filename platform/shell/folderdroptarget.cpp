@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/shell/fileoperation.h"
 #include "platform/shell/shelldataobject.h"
 #include "platform/shell/shellfolder.h"
 #include "platform/win32/menus.h"
@@ -200,22 +201,21 @@ bool TFolderDropTarget::Transfer(DWORD Effect, const String& Source) const {
     const fs::path To = fs::path(FPath) / From.filename();
     std::error_code E;
     if (fs::symlink_status(To, E).type() != fs::file_type::not_found) return false;
-    if (Effect == DROPEFFECT_LINK) {
-        fs::create_symlink(From, To, E);
-    } else if (Effect == DROPEFFECT_MOVE) {
-        fs::rename(From, To, E);
-        if (E == std::errc::cross_device_link) {
-            E.clear();
-            fs::copy(From, To, fs::copy_options::recursive | fs::copy_options::copy_symlinks, E);
-            if (!E) fs::remove_all(From, E);
-        }
-    } else {
-        fs::copy(From, To, fs::copy_options::recursive | fs::copy_options::copy_symlinks, E);
+    if (Effect != DROPEFFECT_LINK) {
+        // Copies and moves go through the file operations, which keep modes, times and links
+        // and never remove a source that was not completely copied; they announce the change.
+        const String From0 = Source + '\0' + '\0', To0 = FPath + '\0' + '\0';
+        SHFILEOPSTRUCTA Op{};
+        Op.hwnd = FOwner;
+        Op.wFunc = Effect == DROPEFFECT_MOVE ? FO_MOVE : FO_COPY;
+        Op.pFrom = From0.c_str();
+        Op.pTo = To0.c_str();
+        Op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
+        return SHFileOperationA(&Op) == 0;
     }
+    fs::create_symlink(From, To, E);
     if (E) return false;
     const bool Folder = fs::is_directory(To, E);
-    if (Effect == DROPEFFECT_MOVE)
-        SHChangeNotify(Folder ? SHCNE_RMDIR : SHCNE_DELETE, SHCNF_PATHA, Source.c_str(), nullptr);
     SHChangeNotify(Folder ? SHCNE_MKDIR : SHCNE_CREATE, SHCNF_PATHA, To.string().c_str(), nullptr);
     return true;
 }
