@@ -16,6 +16,7 @@
 
 #include "platform/shell/fileoperation.h"
 #include "platform/win32/dialogs.h"
+#include "platform/win32/stdctrls.h"
 #include "platform/win32/winerror.h"
 #include "tests/windowfixture.h"
 
@@ -249,6 +250,27 @@ TEST_F(FileOperationTest, ProgressWindowShowsTheTitleAndTheNameUnlessSilentOrSim
     EXPECT_EQ(Run(FO_COPY, List({H + "/p/item.txt"}), List({H + "/q"}), FOF_SILENT), 0);
     EXPECT_EQ(Title, "<none>");
     EXPECT_EQ(FindWindow(ZYN_FILEPROGRESS_CLASS, nullptr), nullptr);  // gone afterwards
+}
+
+// The progress window's Cancel button stops the operation before its next item.
+TEST_F(FileOperationTest, TheProgressWindowsCancelButtonStopsTheOperation) {
+    const std::string H = Home();
+    Write(H + "/c/1", "new 1");
+    Write(H + "/c/2", "new 2");
+    Write(H + "/d/1", "old 1");
+    ZynWhenModal("Confirm File Replace")
+        .Inspect([](HWND) {
+            HWND Progress = FindWindow(ZYN_FILEPROGRESS_CLASS, nullptr);
+            ASSERT_NE(Progress, nullptr);
+            HWND Cancel = FindWindowEx(Progress, nullptr, nullptr, "Cancel");
+            ASSERT_NE(Cancel, nullptr);
+            PostMessage(Progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(Cancel));
+        })
+        .Click("&Yes");
+    EXPECT_EQ(Run(FO_COPY, List({H + "/c/1", H + "/c/2"}), List({H + "/d"}), 0), ERROR_CANCELLED);
+    EXPECT_TRUE(Op.fAnyOperationsAborted);
+    EXPECT_FALSE(fs::exists(H + "/d/2"));
 }
 
 TEST_F(FileOperationTest, ErrorsAreShownUnlessSuppressed) {

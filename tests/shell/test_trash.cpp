@@ -141,6 +141,9 @@ TEST_F(TrashTest, ItemsOnAnotherFileSystemGoToItsTopTrash) {
         Top + "/.Trash-" + std::to_string(getuid()) + "/info/away.txt.trashinfo";
     const std::string Info = Read(InfoPath);
     EXPECT_NE(Info.find("\nPath=" + File.substr(Top.size() + 1) + "\n"), std::string::npos) << Info;
+    // The trash program finds it there, with its whole path.
+    const std::string Listed = Shell("trash-list 2>&1");
+    EXPECT_NE(Listed.find(" " + File + "\n"), std::string::npos) << Listed;
     fs::remove(TrashedAs);
     fs::remove(InfoPath);
     fs::remove_all(Dir);
