@@ -287,6 +287,8 @@ HRESULT TContextMenu::ToClipboard(DWORD Effect) {
     Medium.tymed = TYMED_HGLOBAL;
     Medium.hGlobal = ZynGlobalFromBytes(&Effect, sizeof Effect);
     HRESULT Hr = Medium.hGlobal ? Data->SetData(&Format, &Medium, TRUE) : E_OUTOFMEMORY;
+    // A refused medium stays the giver's to free.
+    if (FAILED(Hr) && Medium.hGlobal) GlobalFree(Medium.hGlobal);
     if (SUCCEEDED(Hr)) Hr = OleSetClipboard(Data);
     Data->Release();
     return Hr;
