@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "../helpers/childprocess.h"
@@ -310,9 +311,14 @@ bool TrashPut(const std::string& Name) {
     return system(("trash-put '" + Path + "' 2>/dev/null").c_str()) == 0 && !Exists(Path);
 }
 
+// The entries of this test's own files (trashes of other file systems may hold items of
+// tests running beside this one).
 int TrashListCount() {
-    const std::string Out = Shell("trash-list 2>/dev/null");
-    return static_cast<int>(std::count(Out.begin(), Out.end(), '\n'));
+    std::istringstream Lines(Shell("trash-list 2>/dev/null"));
+    int Count = 0;
+    for (std::string Line; std::getline(Lines, Line);)
+        Count += Line.find(" " + Home() + "/") != std::string::npos;
+    return Count;
 }
 
 int OurCount() {
