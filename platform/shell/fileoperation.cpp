@@ -257,7 +257,7 @@ int TOperation::Rename(const std::vector<String>& Sources, const std::vector<Str
         if (!Progress(Source)) return Fail(ERROR_CANCELLED, Source);
         if (Target == Source) continue;
         if (Integer Error = ZynRenameNoReplace(Source, Target)) return Fail(Error, Source);
-        Notify(SHCNE_RENAMEITEM, Source, Target);
+        Notify(IsTree(Target) ? SHCNE_RENAMEFOLDER : SHCNE_RENAMEITEM, Source, Target);
         ++FDone;
     }
     return 0;
@@ -377,7 +377,7 @@ Integer TOperation::Move(const String& Source, const String& Target, bool Replac
                                            ? 0 : ZynErrnoToWin32(errno))
                                     : ZynRenameNoReplace(Source, Target);
     if (Renamed == 0) {
-        Notify(SHCNE_RENAMEITEM, Source, Target);
+        Notify(Folder ? SHCNE_RENAMEFOLDER : SHCNE_RENAMEITEM, Source, Target);
         return 0;
     }
     if (Renamed != ERROR_NOT_SAME_DEVICE) return Renamed;
