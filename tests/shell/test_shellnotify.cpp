@@ -11,6 +11,7 @@
 #include "platform/classes/wndmethods.h"
 #include "platform/shell/changenotify.h"
 #include "platform/win32/session.h"
+#include "shell/zynshellcalls.h"
 #include "shell/zynshellnotifier.h"
 #include "tests/helpers/childprocess.h"
 #include "tests/shell/shelltree.h"
@@ -290,6 +291,20 @@ TEST_F(TShellNotifierTest, ReceiversGetWhatTheirMaskAsksForOnce) {
     EXPECT_TRUE(PumpUntil([&] {
         return std::find(Calls.begin(), Calls.end(), "all 2 " + W + "/new") != Calls.end();
     }));
+}
+
+TEST_F(TShellNotifierTest, ASystemWithoutNotificationRefusesTheNotifier) {
+    const auto Bound = zynshellcalls::SHChangeNotifyRegister;
+    zynshellcalls::SHChangeNotifyRegister = nullptr;
+    try {
+        TZYNShellNotifier::Instance();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.GetMessage(), "Can not monitor system for changes.");
+    }
+    zynshellcalls::SHChangeNotifyRegister = Bound;
+    EXPECT_EQ(TZYNShellNotifier::AccessInstance(ZYN_ACCESS_CURRENT), nullptr);
+    EXPECT_TRUE(TZYNShellNotifier::Instance()->GetMonitoring());
 }
 
 TEST_F(TShellNotifierTest, HandlersMayUnregisterAndFreeReceivers) {
