@@ -68,14 +68,19 @@ void IntMenuHandler::MenuSelect(TMessage& Message) {
 
 void IntMenuHandler::WndProc(TMessage& Message) {
     switch (Message.Msg) {
-    case WM_QUERYENDSESSION: {
-        // The session ends: the window goes now, the holder later.
-        HWND Own = FHandle;
-        FHandle = nullptr;
-        DeallocateHWnd(Own);
+    case WM_QUERYENDSESSION:
+        // Only a question: another window may still refuse, and the menu must keep working.
         Message.Result = 1;
         return;
-    }
+    case WM_ENDSESSION:
+        if (Message.WParam) {
+            // The session does end: the window goes now, the holder later.
+            HWND Own = FHandle;
+            FHandle = nullptr;
+            DeallocateHWnd(Own);
+        }
+        Message.Result = 0;
+        return;
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
     case WM_INITMENUPOPUP:

@@ -27,10 +27,22 @@ inline constexpr UINT CMF_DEFAULTONLY = 0x00000001;
 inline constexpr UINT CMF_VERBSONLY = 0x00000002;
 inline constexpr UINT CMF_EXPLORE = 0x00000004;
 inline constexpr UINT CMF_CANRENAME = 0x00000010;
-// GetCommandString kinds.
+// GetCommandString kinds; the wide forms write WCHAR text into the buffer (cchMax characters).
 inline constexpr UINT GCS_VERBA = 0x00000000;
 inline constexpr UINT GCS_HELPTEXTA = 0x00000001;
 inline constexpr UINT GCS_VALIDATEA = 0x00000002;
+inline constexpr UINT GCS_UNICODE = 0x00000004;
+inline constexpr UINT GCS_VERBW = 0x00000004;
+inline constexpr UINT GCS_HELPTEXTW = 0x00000005;
+inline constexpr UINT GCS_VALIDATEW = 0x00000006;
+// CMINVOKECOMMANDINFO fMask bits: no question, progress or error box; the Shift key was down
+// (a delete then removes for good instead of using the trash).
+inline constexpr DWORD CMIC_MASK_FLAG_NO_UI = 0x00000400;
+inline constexpr DWORD CMIC_MASK_SHIFT_DOWN = 0x10000000;
+
+// The class of the window that the "properties" verb shows (a modal dialog of read-only
+// fields: Name, Type, Location, Size, Contains, Modified, Accessed, Created).
+inline constexpr const char* ZYN_PROPERTIES_CLASS = "ZynProperties";
 
 struct IContextMenu : IUnknown {
     // Adds the commands to hmenu at indexMenu, numbered from idCmdFirst; the success code's

@@ -96,6 +96,32 @@ HRESULT AskParent(LPCITEMIDLIST pidl, UINT uFlags, SHFILEINFO* psfi) {
     return S_OK;
 }
 
+// The icon of a document's type: the "DefaultIcon" of the class its extension names (or of the
+// extension's own key), "file[,index]" with "%1" standing for the document itself. Only ICO
+// files hold icons here (a program's icons are resources compiled into it, out of reach from
+// another process), and an ICO file holds one, index 0; anything else gives the document icon.
+int TypeIcon(const String& Path) {
+    const String Extension = ExtensionOf(Path);
+    if (Extension.empty()) return ZynIconDocument;
+    String Class, Location;
+    if (!(ZynClassValue(Extension, Class) && !Class.empty() &&
+          ZynClassValue(Class + "\\DefaultIcon", Location)) &&
+        !ZynClassValue(Extension + "\\DefaultIcon", Location))
+        return ZynIconDocument;
+    Location = Trim(Location);
+    const size_t Comma = Location.rfind(',');
+    if (Comma != String::npos) {
+        if (Trim(Location.substr(Comma + 1)) != "0") return ZynIconDocument;
+        Location = Trim(Location.substr(0, Comma));
+    }
+    if (Location.size() >= 2 && Location.front() == '"' && Location.back() == '"')
+        Location = Location.substr(1, Location.size() - 2);
+    if (Location == "%1") Location = Path;
+    if (Location.empty()) return ZynIconDocument;
+    const int Index = ZynSystemIconOfFile(Location);
+    return Index >= 0 ? Index : ZynIconDocument;
+}
+
 // The system icon of a place: virtual folders by their number, files by what they are.
 int IconAt(const TZynLocation& Where, bool Open) {
     switch (Where.Place) {
@@ -116,7 +142,7 @@ int IconAt(const TZynLocation& Where, bool Open) {
     struct stat St;
     if (::stat(Where.Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode))
         return Open ? ZynIconFolderOpen : ZynIconFolder;
-    return IsProgram(Where.Path) ? ZynIconProgram : ZynIconDocument;
+    return IsProgram(Where.Path) ? ZynIconProgram : TypeIcon(Where.Path);
 }
 
 bool IsLink(const TZynLocation& Where) {
@@ -160,7 +186,7 @@ DWORD_PTR InfoOfName(const String& Path, DWORD FileAttributes, SHFILEINFO* psfi,
     if (uFlags & SHGFI_EXETYPE) return 0;
     const bool Folder = FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     // A name stands for a folder or a document: whether it could run is not known.
-    const int Icon = !Folder ? ZynIconDocument
+    const int Icon = !Folder ? TypeIcon(Path)
                      : (uFlags & SHGFI_OPENICON) ? ZynIconFolderOpen : ZynIconFolder;
     if (!psfi) return uFlags & IconFlags ? AnswerIcon(Icon, false, nullptr, uFlags) : 1;
     if (uFlags & SHGFI_DISPLAYNAME)

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "platform/rtl/strings.h"
+#include "platform/shell/contextmenu_internal.h"
+#include "platform/shell/folderdroptarget.h"
 #include "platform/shell/namespace_internal.h"
+#include "platform/shell/shelldataobject.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/shellapi.h"
@@ -178,6 +181,8 @@ HRESULT SetWide(STRRET* Out, const String& Text) {
     return S_OK;
 }
 
+HRESULT DropTargetOf(const TZynLocation& Where, HWND Owner, void** ppv);
+
 class TShellFolder final : public TRefCounted<IShellFolder> {
 public:
     // Takes a copy of Absolute.
@@ -197,15 +202,10 @@ public:
         return E_NOTIMPL;
     }
     HRESULT CompareIDs(LPARAM, LPCITEMIDLIST pidl1, LPCITEMIDLIST pidl2) override;
-    HRESULT CreateViewObject(HWND, REFIID, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT CreateViewObject(HWND, REFIID riid, void** ppv) override;
     HRESULT GetAttributesOf(UINT cidl, LPCITEMIDLIST* apidl, ULONG* rgfInOut) override;
-    HRESULT GetUIObjectOf(HWND, UINT, LPCITEMIDLIST*, REFIID, UINT*, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT GetUIObjectOf(HWND, UINT cidl, LPCITEMIDLIST* apidl, REFIID riid, UINT*,
+                          void** ppv) override;
     HRESULT GetDisplayNameOf(LPCITEMIDLIST pidl, DWORD uFlags, STRRET* pName) override;
     HRESULT SetNameOf(HWND, LPCITEMIDLIST pidl, LPCWSTR pszName, DWORD uFlags,
                       LPITEMIDLIST* ppidlOut) override;
@@ -221,6 +221,64 @@ private:
     // Whether this object asked for its folder to be watched (it has enumerated it).
     bool FWatching = false;
 };
+
+bool IsContextMenu(REFIID riid) {
+    return riid == IID_IContextMenu || riid == IID_IContextMenu2 || riid == IID_IContextMenu3;
+}
+
+// The drop target of a place that holds files: a file-system folder, a drive or the desktop.
+// Virtual folders (the trash among them) take no drops.
+HRESULT DropTargetOf(const TZynLocation& Where, HWND Owner, void** ppv) {
+    const bool Holds = Where.Folder && !Where.Path.empty() && Where.Place != TZynPlace::Virtual &&
+                       Where.Place != TZynPlace::Computer;
+    if (!Holds) return E_NOINTERFACE;
+    IDropTarget* Target = ZynCreateFolderDropTarget(Where.Path, Owner);
+    const HRESULT Hr = Target->QueryInterface(IID_IDropTarget, ppv);
+    Target->Release();
+    return Hr;
+}
+
+HRESULT TShellFolder::GetUIObjectOf(HWND hwndOwner, UINT cidl, LPCITEMIDLIST* apidl, REFIID riid,
+                                    UINT*, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (IsContextMenu(riid)) {
+        if (cidl == 0 || !apidl) return E_INVALIDARG;
+        // Menus act on files: every item needs a place on disk.
+        std::vector<String> Paths;
+        for (UINT I = 0; I < cidl; ++I) {
+            TZynLocation Where;
+            if (!apidl[I] || !ZynStep(FWhere, apidl[I], Where)) return E_INVALIDARG;
+            if (Where.Path.empty()) return E_NOTIMPL;
+            Paths.push_back(Where.Path);
+        }
+        return ZynCreateContextMenu(FAbsolute, FWhere.Path, cidl, apidl, Paths, riid, ppv);
+    }
+    if (riid == IID_IDataObject) {
+        if (cidl == 0 || !apidl) return E_INVALIDARG;
+        std::vector<LPCITEMIDLIST> Children(apidl, apidl + cidl);
+        for (LPCITEMIDLIST C : Children)
+            if (!C) return E_INVALIDARG;
+        auto* Data = new TZynShellItemsDataObject(FAbsolute, Children);
+        const HRESULT Hr = Data->QueryInterface(riid, ppv);
+        Data->Release();
+        return Hr;
+    }
+    if (riid == IID_IDropTarget) {
+        TZynLocation Item;
+        if (cidl != 1 || !apidl || !apidl[0] || !ZynStep(FWhere, apidl[0], Item)) return E_INVALIDARG;
+        return DropTargetOf(Item, hwndOwner, ppv);
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT TShellFolder::CreateViewObject(HWND hwndOwner, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (IsContextMenu(riid)) return ZynCreateBackgroundMenu(FAbsolute, FWhere.Path, riid, ppv);
+    if (riid == IID_IDropTarget) return DropTargetOf(FWhere, hwndOwner, ppv);
+    return E_NOTIMPL;
+}
 
 HRESULT TShellFolder::ParseDisplayName(HWND, IBindCtx*, LPWSTR pszDisplayName, ULONG* pchEaten,
                                        LPITEMIDLIST* ppidl, ULONG* pdwAttributes) {

@@ -1,9 +1,14 @@
 // The system image lists, drawn in code from one set of shapes at both sizes.
 #include "platform/shell/sysimagelist.h"
 
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <vector>
+
+#include "platform/win32/bitmapfiles.h"
 
 namespace {
 
@@ -138,7 +143,14 @@ constexpr TDraw Drawers[ZynIconCount] = {
     DrawDocument,  DrawFolder,  DrawFolderOpen,   DrawProgram,      DrawDrive,       DrawTrash,
     DrawComputer,  DrawPrinter, DrawNetwork,      DrawControlPanel, DrawShareOverlay, DrawLinkOverlay};
 
-HIMAGELIST MakeList(int Size) {
+// The icons of files added after the shell's own, in the order they were added: a list made
+// again takes them all back at the same indexes.
+struct TAddedIcons {
+    std::map<String, int> Index;
+    std::vector<std::vector<Byte>> Files;  // each path's bytes as first read
+};
+
+HIMAGELIST MakeList(int Size, const TAddedIcons& Added) {
     HIMAGELIST List = ImageList_Create(Size, Size, ILC_COLOR32 | ILC_MASK, ZynIconCount, 0);
     if (!List) return nullptr;
     HDC DC = CreateCompatibleDC(nullptr);
@@ -157,16 +169,61 @@ HIMAGELIST MakeList(int Size) {
     DeleteDC(DC);
     ImageList_SetOverlayImage(List, ZynIconShareOverlay, ZYN_OVERLAY_SHARE);
     ImageList_SetOverlayImage(List, ZynIconLinkOverlay, ZYN_OVERLAY_LINK);
+    for (const std::vector<Byte>& File : Added.Files) {
+        String Error;
+        HICON Icon = ZynReadICO(File.data(), File.size(), Error, Size);
+        ImageList_AddIcon(List, Icon);
+        DestroyIcon(Icon);
+    }
+    return List;
+}
+
+std::mutex& ListLock() {
+    static std::mutex Lock;
+    return Lock;
+}
+HIMAGELIST Lists[2] = {nullptr, nullptr};
+TAddedIcons& Added() {
+    static auto* A = new TAddedIcons;
+    return *A;
+}
+
+// Under the lock.
+HIMAGELIST ListLocked(bool Small) {
+    HIMAGELIST& List = Lists[Small ? 0 : 1];
+    const int Count = ZynIconCount + static_cast<int>(Added().Files.size());
+    if (!List || ImageList_GetImageCount(List) != Count) List = MakeList(Small ? 16 : 32, Added());
     return List;
 }
 
 }  // namespace
 
 HIMAGELIST ZynSystemImageList(bool Small) {
-    static std::mutex Lock;
-    static HIMAGELIST Lists[2] = {nullptr, nullptr};
-    std::lock_guard<std::mutex> Guard(Lock);
-    HIMAGELIST& List = Lists[Small ? 0 : 1];
-    if (!List || ImageList_GetImageCount(List) != ZynIconCount) List = MakeList(Small ? 16 : 32);
-    return List;
+    std::lock_guard<std::mutex> Guard(ListLock());
+    return ListLocked(Small);
+}
+
+int ZynSystemIconOfFile(const String& IcoPath) {
+    std::lock_guard<std::mutex> Guard(ListLock());
+    TAddedIcons& A = Added();
+    const auto Known = A.Index.find(IcoPath);
+    if (Known != A.Index.end()) return Known->second;
+    std::ifstream In(IcoPath, std::ios::binary);
+    std::vector<Byte> File((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    String Error;
+    HICON Small = ZynReadICO(File.data(), File.size(), Error, 16);
+    HICON Large = Small ? ZynReadICO(File.data(), File.size(), Error, 32) : nullptr;
+    int Index = -1;
+    if (Small && Large) {
+        // Both lists as they are now, then the icon after their last image.
+        HIMAGELIST S = ListLocked(true), L = ListLocked(false);
+        if (S && L && ImageList_AddIcon(S, Small) >= 0 && ImageList_AddIcon(L, Large) >= 0) {
+            Index = ZynIconCount + static_cast<int>(A.Files.size());
+            A.Files.push_back(std::move(File));
+            A.Index[IcoPath] = Index;
+        }
+    }
+    if (Small) DestroyIcon(Small);
+    if (Large) DestroyIcon(Large);
+    return Index;
 }

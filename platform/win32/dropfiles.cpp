@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/win32/com.h"
 #include "platform/win32/gdi.h"
 
 namespace {
@@ -105,4 +106,59 @@ BOOL ZynDropFiles(POINT ScreenPoint, const std::vector<String>& Files) {
 int ZynLiveDropCount() {
     std::lock_guard<std::mutex> G(Drops().Lock);
     return static_cast<int>(Drops().Live.size());
+}
+
+HGLOBAL ZynBuildDropFiles(const std::vector<String>& Files) {
+    size_t Size = sizeof(DROPFILES) + 1;
+    for (const String& F : Files) Size += F.size() + 1;
+    HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, Size);
+    auto* P = static_cast<char*>(GlobalLock(Block));
+    if (!P) return nullptr;
+    DROPFILES Header{sizeof(DROPFILES), {0, 0}, FALSE, FALSE};
+    std::memcpy(P, &Header, sizeof Header);
+    size_t At = sizeof Header;
+    for (const String& F : Files) {
+        std::memcpy(P + At, F.c_str(), F.size() + 1);
+        At += F.size() + 1;
+    }
+    GlobalUnlock(Block);  // the final zero came with the block
+    return Block;
+}
+
+bool ZynReadDropFiles(const void* Data, size_t Size, std::vector<String>& Files, POINT* Point) {
+    if (!Data || Size < sizeof(DROPFILES)) return false;
+    DROPFILES Header;
+    std::memcpy(&Header, Data, sizeof Header);
+    if (Header.pFiles < sizeof(DROPFILES) || Header.pFiles >= Size) return false;
+    const auto* Bytes = static_cast<const char*>(Data);
+    std::vector<String> Out;
+    size_t At = Header.pFiles;
+    const size_t Unit = Header.fWide ? sizeof(WCHAR) : 1;
+    for (;;) {
+        // Each name, and the empty name that ends the list, must end inside the block.
+        size_t End = At;
+        bool Zero = false;
+        while (Size - End >= Unit) {
+            bool AllZero = true;
+            for (size_t I = 0; I < Unit; ++I) AllZero = AllZero && Bytes[End + I] == 0;
+            if (AllZero) {
+                Zero = true;
+                break;
+            }
+            End += Unit;
+        }
+        if (!Zero) return false;
+        if (End == At) break;
+        if (Header.fWide) {
+            std::wstring W((End - At) / Unit, L'\0');
+            std::memcpy(W.data(), Bytes + At, End - At);
+            Out.push_back(ZynAnsiFromWide(W.c_str()));
+        } else {
+            Out.emplace_back(Bytes + At, End - At);
+        }
+        At = End + Unit;
+    }
+    Files = std::move(Out);
+    if (Point) *Point = Header.pt;
+    return true;
 }

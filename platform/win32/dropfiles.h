@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/types.h"
+#include "platform/win32/globalmem.h"
 #include "platform/win32/user.h"
 
 struct HDROP__;
@@ -27,6 +28,24 @@ std::vector<String> ZynDragFiles(HDROP hDrop);
 // What a receiver of WM_DROPFILES does: takes every name and the point (client coordinates),
 // then releases the drop object.
 std::vector<String> ZynTakeDrop(HDROP hDrop, POINT* Point);
+
+// The record of dropped files on a global block (the CF_HDROP clipboard format): a 20-byte
+// header, then from pFiles on the names, each ended by a zero, and one more zero after the
+// last. Names are single-byte strings, or wide characters (WCHAR) when fWide is set.
+struct DROPFILES {
+    DWORD pFiles;
+    POINT pt;
+    BOOL fNC;
+    BOOL fWide;
+};
+static_assert(sizeof(DROPFILES) == 20);
+// A new block holding the record of Files (single-byte names, the point 0,0).
+HGLOBAL ZynBuildDropFiles(const std::vector<String>& Files);
+// Reads a record that came from outside, checking every offset and length against Size: false
+// (and nothing read) unless the header fits, pFiles lies inside the block and every name and
+// the final zero end inside it.
+bool ZynReadDropFiles(const void* Data, size_t Size, std::vector<String>& Files,
+                      POINT* Point = nullptr);
 
 // Drops files on a window of any process of the session: WParam is the client point
 // (MAKELPARAM), LParam the names, each ended by a line break. The window's default procedure

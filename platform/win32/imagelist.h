@@ -48,3 +48,23 @@ BOOL ImageList_SetOverlayImage(HIMAGELIST himl, int iImage, int iOverlay);
 // An overlay named in the style is then drawn transparently over the image.
 BOOL ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
 HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT flags);
+
+// The drag image: one per process, a copy of an image that follows the pointer over a locked
+// window, drawn over what the window shows and taken away again (the pixels under it are kept
+// and put back). Positions are window coordinates of the locked window (its top-left corner,
+// frame included, is 0,0); the hot spot is the point of the image that lies at the position.
+// Starts a drag image from image iTrack; FALSE for a bad list or index.
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot);
+// Takes the image away and ends the drag image.
+void ImageList_EndDrag();
+// Locks hwndLock (nullptr: the desktop) and shows the image at x, y.
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y);
+// Hides the image and unlocks the window.
+BOOL ImageList_DragLeave(HWND hwndLock);
+// Moves the image to x, y (also while hidden).
+BOOL ImageList_DragMove(int x, int y);
+// Shows or hides the image without unlocking the window.
+BOOL ImageList_DragShowNolock(BOOL fShow);
+// The list holding the drag image (owned by the drag: never destroyed by the caller), its
+// position and hot spot; nullptr when no drag image is started.
+HIMAGELIST ImageList_GetDragImage(POINT* ppt, POINT* pptHotspot);

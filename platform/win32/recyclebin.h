@@ -34,5 +34,15 @@ struct SHQUERYRBINFO {
 };
 HRESULT SHQueryRecycleBin(const char* pszRootPath, SHQUERYRBINFO* pSHQueryRBInfo);
 
+// Moves a file, link or folder (never followed) into the trash of its own file system: the
+// home trash when it lies on the home trash's device, else "<top>/.Trash/<uid>" (when <top>,
+// the top folder of the file's file system, has a sticky .Trash that is no link) or
+// "<top>/.Trash-<uid>" (made when missing). Writes info/<name>.trashinfo first (the original
+// path URL-encoded, absolute for the home trash and relative to <top> otherwise, and the
+// deletion date in local time), under a name free in both files/ and info/ ("a.txt",
+// "a_2.txt", ...). Returns 0 or a Win32 error code; on failure nothing has moved and no
+// .trashinfo is left behind. TrashedAs gets the item's path inside files/.
+Integer ZynMoveToTrash(const String& Path, String* TrashedAs = nullptr);
+
 // Control surface: the trash folders that exist now (each with files/ and info/).
 std::vector<String> ZynTrashFolders();

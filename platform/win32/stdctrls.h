@@ -8,6 +8,7 @@
 // for its colours with WM_CTLCOLOR... (an answer of 0 keeps the system colours).
 #pragma once
 
+#include "platform/win32/clipboard.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/ownerdraw.h"
 #include "platform/win32/user.h"
@@ -365,29 +366,4 @@ BOOL GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
 BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
 
-// ---------------------------------------------------------------------------------------------
-// Clipboard. In this process for now; a later desktop session shares it between processes
-// behind the same functions.
-
-inline constexpr UINT CF_TEXT = 1;
-inline constexpr UINT CF_BITMAP = 2;
-inline constexpr UINT CF_OEMTEXT = 7;
-inline constexpr UINT CF_UNICODETEXT = 13;
-inline constexpr UINT CF_HDROP = 15;
-
-// Opening fails (ERROR_ACCESS_DENIED) while another window has it open.
-BOOL OpenClipboard(HWND hWndNewOwner);
-BOOL CloseClipboard();
-// Needs the clipboard open; the opener becomes its owner.
-BOOL EmptyClipboard();
-// The data is a block of bytes the clipboard copies (for CF_TEXT: a zero-terminated string).
-// Needs the clipboard open. Returns a handle valid until the clipboard is emptied.
-HANDLE SetClipboardData(UINT uFormat, const void* Data, size_t Size);
-// The data of a format while the clipboard is open (nullptr when there is none); for CF_TEXT a
-// zero-terminated string.
-HANDLE GetClipboardData(UINT uFormat);
-BOOL IsClipboardFormatAvailable(UINT format);
-HWND GetClipboardOwner();
-// Text helpers over the functions above, for the controls and for tests.
-BOOL ZynSetClipboardText(HWND Owner, const String& Text);
-String ZynGetClipboardText();
+// The clipboard the edit controls cut, copy and paste through: see clipboard.h.

@@ -52,6 +52,14 @@ String SysErrorMessage(Integer ErrorCode) {
             return "There is not enough space on the disk.";
         case ERROR_INVALID_PARAMETER:
             return "The parameter is incorrect.";
+        case ERROR_NOT_SUPPORTED:
+            return "The request is not supported.";
+        case ERROR_FILE_EXISTS:
+            return "The file exists.";
+        case ERROR_ALREADY_EXISTS:
+            return "Cannot create a file when that file already exists.";
+        case ERROR_CANCELLED:
+            return "The operation was canceled by the user.";
         case ERROR_INSUFFICIENT_BUFFER:
             return "The data area passed to a system call is too small.";
         case ERROR_INVALID_NAME:

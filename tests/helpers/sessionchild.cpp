@@ -10,6 +10,16 @@
 //   sessionchild shellnotify EVENT PATH [PATH2]
 //                                            SHChangeNotify of the paths (EVENT in hex), then
 //                                            prints "notified" and ends
+//   sessionchild clipboard-put TEXT FORMAT BYTES   puts TEXT and the registered FORMAT holding
+//                                            BYTES on the clipboard with its window, prints
+//                                            "format N", then stays
+//   sessionchild clipboard-get FORMAT        prints "format N", "text T", "bytes B", "owner H"
+//                                            for the clipboard now and ends (no window)
+//   sessionchild clipboard-hold              opens the clipboard, prints "ready 0 PID", stays
+//   sessionchild clipboard-listen CLASS      a window that listens and prints "update" for each
+//                                            WM_CLIPBOARDUPDATE
+//   sessionchild ole-get                     reads the OLE clipboard: "cida COUNT PARENTPATH",
+//                                            then "file PATH" for each CF_HDROP name, and ends
 //
 // It first prints "ready <handle in hex> <pid>" (for "windows": one line a window), then runs
 // its message loop. Messages the window answers:
@@ -27,6 +37,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/shell/shelldataobject.h"
+#include "platform/shell/shellfolder.h"
 #include "platform/win32/dropfiles.h"
 #include "platform/win32/session.h"
 #include "platform/win32/shellapi.h"
@@ -71,6 +83,9 @@ LRESULT Proc(HWND H, UINT M, WPARAM W, LPARAM L) {
             for (const auto& F : Files) Say("file " + F);
             return 0;
         }
+        case WM_CLIPBOARDUPDATE:
+            Say("update");
+            return 0;
         case WM_USER + 5:
             return SendMessage(reinterpret_cast<HWND>(W), WM_USER + 1, 10, 0) + 1;
         case WM_COPYDATA: {
@@ -190,6 +205,58 @@ int main(int argc, char** argv) {
         for (int I = 0, N = std::atoi(argv[3]); I < N; ++I)
             Ready(MakeWindow(argv[2], (std::string(argv[2]) + std::to_string(I)).c_str()));
         return Loop();
+    }
+    if (Cmd == "clipboard-put" && argc == 5) {
+        HWND H = MakeWindow("ClipChild", "ClipChild");
+        const UINT Format = RegisterClipboardFormatA(argv[3]);
+        OpenClipboard(H);
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, argv[2], std::strlen(argv[2]) + 1);
+        SetClipboardData(Format, argv[4], std::strlen(argv[4]));
+        CloseClipboard();
+        Ready(H);
+        Say("format " + std::to_string(Format));
+        return Loop();
+    }
+    if (Cmd == "clipboard-get" && argc == 3) {
+        ZynJoinSession();
+        const UINT Format = RegisterClipboardFormatA(argv[2]);
+        Say("format " + std::to_string(Format));
+        Say("text " + ZynGetClipboardText());
+        std::vector<char> Bytes;
+        ZynGetClipboardBytes(Format, Bytes);
+        Say("bytes " + std::string(Bytes.begin(), Bytes.end()));
+        Say("owner " + Hex(GetClipboardOwner()));
+        return 0;
+    }
+    if (Cmd == "clipboard-hold") {
+        ZynJoinSession();
+        if (!OpenClipboard(nullptr)) Say("open failed");
+        Say("ready 0 " + std::to_string(getpid()));
+        for (;;) pause();
+    }
+    if (Cmd == "clipboard-listen" && argc == 3) {
+        HWND H = MakeWindow(argv[2], argv[2]);
+        AddClipboardFormatListener(H);
+        Ready(H);
+        return Loop();
+    }
+    if (Cmd == "ole-get") {
+        ZynJoinSession();
+        OleInitialize(nullptr);
+        IDataObject* Data = nullptr;
+        if (OleGetClipboard(&Data) != S_OK) return 1;
+        TZynCIDAContents Items;
+        if (ZynReadCIDA(Data, Items))
+            Say("cida " + std::to_string(Items.Count()) + " " + ZynPathFromIDList(Items.Parent()));
+        std::vector<char> Bytes;
+        std::vector<String> Files;
+        if (ZynDataObjectBytes(Data, CF_HDROP, Bytes) &&
+            ZynReadDropFiles(Bytes.data(), Bytes.size(), Files))
+            for (const auto& F : Files) Say("file " + F);
+        Data->Release();
+        OleUninitialize();
+        return 0;
     }
     std::fprintf(stderr, "sessionchild: bad arguments\n");
     return 2;

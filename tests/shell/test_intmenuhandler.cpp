@@ -7,6 +7,7 @@
 #include "platform/vcl/application.h"
 #include "platform/win32/menus.h"
 #include "platform/win32/ownerdraw.h"
+#include "platform/win32/session.h"
 #include "shell/zynshellcalls.h"
 
 namespace {
@@ -143,11 +144,34 @@ TEST(IntMenuHandler, MenuSelectShowsTheHelpTextAsHint) {
     EXPECT_EQ(Menu.AskedCommand, 99u);
 }
 
-TEST(IntMenuHandler, EndOfSessionFreesTheWindow) {
+LRESULT Vetoing(HWND H, UINT Msg, WPARAM W, LPARAM L) {
+    return Msg == WM_QUERYENDSESSION ? 0 : DefWindowProc(H, Msg, W, L);
+}
+
+// The window agrees to the end of the session but goes only when the session really ends:
+// a session that another window kept leaves the menu working.
+TEST(IntMenuHandler, OnlyAnEndedSessionFreesTheWindow) {
+    TFakeMenu Menu(1);
     IntMenuHandler Handler;
+    Handler.SetContextMenu(&Menu);
     HWND Window = Handler.GetHandle();
     ASSERT_TRUE(IsWindow(Window));
-    EXPECT_EQ(SendMessage(Window, WM_QUERYENDSESSION, 0, 0), 1);
+    WNDCLASS C{};
+    C.lpfnWndProc = WndProcOf(Vetoing);
+    C.lpszClassName = "VetoingWindow";
+    RegisterClass(&C);
+    HWND Veto = CreateWindowEx(0, "VetoingWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(ExitWindowsEx(EWX_LOGOFF, 0));
+    ASSERT_FALSE(ZynSessionEnds().back().Ended);
+    ASSERT_TRUE(IsWindow(Window));
+    EXPECT_EQ(Handler.GetHandle(), Window);
+    SendMessage(Window, WM_MENUSELECT, MAKEWPARAM(4, 0), 0);
+    EXPECT_EQ(Menu.AskedCommand, 3u);  // the menu still answers through the window
+
+    DestroyWindow(Veto);
+    ASSERT_TRUE(ExitWindowsEx(EWX_LOGOFF, 0));
+    ASSERT_TRUE(ZynSessionEnds().back().Ended);
     EXPECT_FALSE(IsWindow(Window));
     EXPECT_EQ(Handler.GetHandle(), nullptr);
 }

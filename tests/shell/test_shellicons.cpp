@@ -260,3 +260,76 @@ TEST_F(TShellIconsTest, TheShellIconsComponentHoldsTheSystemList) {
     EXPECT_EQ(ImageList_GetImageCount(Large), ZynIconCount);
     EXPECT_EQ(ShellImages()->GetSmallHandle(), Small);
 }
+
+namespace {
+
+void SetClassValue(const std::string& Key, const std::string& Value) {
+    HKEY H;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, Key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                             nullptr, &H, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(H, "", 0, REG_SZ, reinterpret_cast<const Byte*>(Value.c_str()),
+                  static_cast<DWORD>(Value.size() + 1));
+    RegCloseKey(H);
+}
+
+// The colour in the middle of a system image drawn on white.
+COLORREF MiddleOf(int Index, bool Small) {
+    TWhitePicture C;
+    EXPECT_TRUE(ImageList_Draw(ZynSystemImageList(Small), Index, C.DC, 0, 0, ILD_TRANSPARENT));
+    return GetPixel(C.DC, Small ? 8 : 16, Small ? 8 : 16);
+}
+
+}  // namespace
+
+TEST_F(TShellIconsTest, TypesShowTheIconTheirDefaultIconNames) {
+    // An icon file written by ImageMagick: a red 16x16 image and a blue 32x32 one.
+    const fs::path Ico = Root / "type.ico", Own = Root / "own.ico";
+    const std::string Make = "convert -size 16x16 xc:red -size 32x32 xc:blue " + Ico.string();
+    ASSERT_EQ(std::system(Make.c_str()), 0);
+    ASSERT_EQ(std::system(("convert -size 32x32 xc:lime " + Own.string()).c_str()), 0);
+    SetClassValue(".zqi", "zqifile");
+    SetClassValue("zqifile\\DefaultIcon", Ico.string() + ",0");
+    SetClassValue(".zqo", "zqofile");
+    SetClassValue("zqofile\\DefaultIcon", "%1");  // each file is its own icon
+    SetClassValue(".zqx", "zqxfile");
+    SetClassValue("zqxfile\\DefaultIcon", Ico.string() + ",3");  // no fourth icon in the file
+    SetClassValue(".zqm", "zqmfile");
+    SetClassValue("zqmfile\\DefaultIcon", (Root / "missing.ico").string());
+    WriteFile(Root / "one.zqi", "1");
+    WriteFile(Root / "two.zqi", "2");
+    WriteFile(Root / "broken.zqo", "not an icon");
+    fs::copy_file(Own, Root / "picture.zqo");
+    for (const char* Name : {"x.zqx", "x.zqm"}) WriteFile(Root / Name, "x");
+
+    auto Index = [&](const std::string& Name, UINT Flags) {
+        LPITEMIDLIST List = Parse((Root / Name).string());
+        const int I = IndexOf(List, Flags);
+        ILFree(List);
+        return I;
+    };
+    const int Type = Index("one.zqi", SHGFI_SMALLICON);
+    ASSERT_GE(Type, ZynIconCount);
+    // One image for the type, at the same index in both lists, each of its size.
+    EXPECT_EQ(Index("two.zqi", 0), Type);
+    EXPECT_EQ(MiddleOf(Type, true), 0x0000FFu);
+    EXPECT_EQ(MiddleOf(Type, false), 0xFF0000u);
+    // By name alone, for a file that need not exist.
+    SHFILEINFO Info{};
+    ASSERT_NE(SHGetFileInfo("/nowhere/three.zqi", FILE_ATTRIBUTE_NORMAL, &Info, sizeof Info,
+                            SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX),
+              0u);
+    EXPECT_EQ(Info.iIcon, Type);
+    // "%1": the file itself; one that is no icon gets the document's.
+    const int Picture = Index("picture.zqo", 0);
+    EXPECT_GT(Picture, Type);
+    EXPECT_EQ(MiddleOf(Picture, true), 0x00FF00u);
+    EXPECT_EQ(Index("broken.zqo", 0), ZynIconDocument);
+    EXPECT_EQ(Index("x.zqx", 0), ZynIconDocument);
+    EXPECT_EQ(Index("x.zqm", 0), ZynIconDocument);
+
+    // A list destroyed by a caller comes back with the added icons at their places.
+    ASSERT_TRUE(ImageList_Destroy(ZynSystemImageList(true)));
+    EXPECT_EQ(ImageList_GetImageCount(ZynSystemImageList(true)), Picture + 1);
+    EXPECT_EQ(MiddleOf(Type, true), 0x0000FFu);
+}
