@@ -63,8 +63,8 @@ TComPtr<IShellFolder> FolderHolding(LPCITEMIDLIST Absolute) {
 
 void TZYNShellItem::InitItem(IShellFolder* AParentFolder, LPCITEMIDLIST AItemID) {
     TZYNShellItem* ParentItem = GetParent();
-    PItemIDList Absolute = ParentItem ? sc::ILCombine(ParentItem->GetAbsoluteID(), AItemID)
-                                      : sc::ILClone(AItemID);
+    PItemIDList Absolute =
+        ParentItem ? sc::ILCombine(ParentItem->GetAbsoluteID(), AItemID) : sc::ILClone(AItemID);
     if (AParentFolder) {
         FParentFolder = AParentFolder;
     } else if (ParentItem) {
@@ -81,8 +81,8 @@ void TZYNShellItem::InitItem(IShellFolder* AParentFolder, LPCITEMIDLIST AItemID)
 }
 
 void TZYNShellItem::InitItemEx(IShellFolder* AParentFolder, LPCITEMIDLIST AAbsoluteID) {
-    FParentFolder = AParentFolder ? TComPtr<IShellFolder>(AParentFolder)
-                                  : FolderHolding(AAbsoluteID);
+    FParentFolder =
+        AParentFolder ? TComPtr<IShellFolder>(AParentFolder) : FolderHolding(AAbsoluteID);
     TakeLists(sc::ILClone(sc::ILFindLastID(AAbsoluteID)), sc::ILClone(AAbsoluteID));
     FShellFolder.Reset();
     Update();
@@ -94,8 +94,8 @@ void TZYNShellItem::Update() {
     IShellFolder* Folder = FParentFolder.Get();
     FText = ShellGetPath(this, Folder, FItemID, ptText);
     FItemPath = ShellGetPath(this, Folder, FItemID, ptItemPath);
-    const ULONG Kinds = Attributes(SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR |
-                                   SFGAO_REMOVABLE);
+    const ULONG Kinds =
+        Attributes(SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR | SFGAO_REMOVABLE);
     FItemType = TZYNItemTypeSet();
     if (Kinds & SFGAO_FOLDER) FItemType.Include(itFolder);
     if (Kinds & SFGAO_FILESYSTEM) FItemType.Include(itFileSystem);
@@ -188,7 +188,9 @@ void TZYNShellItem::AssignItem(TZYNShellItem* Source) {
     FParentFolder = Source->FParentFolder;
 }
 
-void TZYNShellItem::Refresh() { Attributes(SFGAO_VALIDATE); }
+void TZYNShellItem::Refresh() {
+    Attributes(SFGAO_VALIDATE);
+}
 
 Integer TZYNShellItem::IconIndex(bool Open) {
     return ShellImages()->GetSmallImageIndex(FAbsoluteID, Open && GetIsFolder());

@@ -26,8 +26,7 @@ DWORD ShellEnumViewFlags(TZYNEnumViewSet Types);
 class TZYNShellItem;
 
 // Events of the shell controls.
-using TShellItemDblClick =
-    std::function<void(TObject* Sender, TZYNShellItem* Item, bool& Handled)>;
+using TShellItemDblClick = std::function<void(TObject* Sender, TZYNShellItem* Item, bool& Handled)>;
 using TShellCanFolderChange = std::function<void(TObject* Sender, TZYNShellItem* OldFolder,
                                                  TZYNShellItem* NewFolder, bool& AllowChange)>;
 using TZYNDebugMessage = std::function<void(TObject* Sender, const String& Str)>;

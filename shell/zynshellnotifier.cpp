@@ -17,7 +17,9 @@ void TZYNNotifierClass::HandleNotify(Integer ChangeType, PItemIDList Item1, PIte
         FOnShellUpdate(ChangeType, Item1, Item2);
 }
 
-TZYNShellNotifier::TZYNShellNotifier() { StartNameSpaceMonitor(); }
+TZYNShellNotifier::TZYNShellNotifier() {
+    StartNameSpaceMonitor();
+}
 
 TZYNShellNotifier::~TZYNShellNotifier() {
     AccessInstance(ZYN_ACCESS_FORGET);
@@ -30,8 +32,8 @@ void TZYNShellNotifier::StartNameSpaceMonitor() {
     const SHChangeNotifyEntry Entry{nullptr, TRUE};
     if (zynshellcalls::SHChangeNotifyRegister)
         FNotifyHandle = zynshellcalls::SHChangeNotifyRegister(
-            FHandle, SHCNRF_InterruptLevel | SHCNRF_ShellLevel, SHCNE_ALLEVENTS,
-            WM_ZYN_SHELLNOTIFY, 1, &Entry);
+            FHandle, SHCNRF_InterruptLevel | SHCNRF_ShellLevel, SHCNE_ALLEVENTS, WM_ZYN_SHELLNOTIFY,
+            1, &Entry);
     if (FNotifyHandle == 0) {
         StopNameSpaceMonitor();
         throw Exception(sZYNCannotMonitor);
@@ -56,8 +58,7 @@ void TZYNShellNotifier::UnregisterReceiver(TZYNNotifierClass* Receiver) {
     std::erase(FReceivers, Receiver);
 }
 
-void TZYNShellNotifier::NotifyReceiver(Integer ChangeType, PItemIDList Item1,
-                                       PItemIDList Item2) {
+void TZYNShellNotifier::NotifyReceiver(Integer ChangeType, PItemIDList Item1, PItemIDList Item2) {
     // Handlers may register, unregister or free receivers: the dispatch runs over the list as
     // it was, and skips those that left it meanwhile.
     const std::vector<TZYNNotifierClass*> Snapshot = FReceivers;
@@ -68,21 +69,21 @@ void TZYNShellNotifier::NotifyReceiver(Integer ChangeType, PItemIDList Item1,
 
 void TZYNShellNotifier::WndProc(TMessage& Message) {
     switch (Message.Msg) {
-    case WM_QUERYENDSESSION:
-        // Only asked: the session may go on, so monitoring does too.
-        Message.Result = 1;
-        return;
-    case WM_ENDSESSION:
-        if (Message.WParam) StopNameSpaceMonitor();
-        Message.Result = 0;
-        return;
-    case WM_ZYN_SHELLNOTIFY: {
-        auto* Items = reinterpret_cast<PItemIDList*>(Message.WParam);
-        if (FNotifyHandle && Items)
-            NotifyReceiver(Integer(Message.LParam & 0x7FFFFFFF), Items[0], Items[1]);
-        return;
-    }
-    default:
-        Message.Result = DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
+        case WM_QUERYENDSESSION:
+            // Only asked: the session may go on, so monitoring does too.
+            Message.Result = 1;
+            return;
+        case WM_ENDSESSION:
+            if (Message.WParam) StopNameSpaceMonitor();
+            Message.Result = 0;
+            return;
+        case WM_ZYN_SHELLNOTIFY: {
+            auto* Items = reinterpret_cast<PItemIDList*>(Message.WParam);
+            if (FNotifyHandle && Items)
+                NotifyReceiver(Integer(Message.LParam & 0x7FFFFFFF), Items[0], Items[1]);
+            return;
+        }
+        default:
+            Message.Result = DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
     }
 }

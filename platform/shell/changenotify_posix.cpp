@@ -41,7 +41,9 @@ struct TListFree {
 };
 using TList = std::unique_ptr<ITEMIDLIST, TListFree>;
 
-TList Clone(LPCITEMIDLIST P) { return TList(P ? ILClone(P) : nullptr); }
+TList Clone(LPCITEMIDLIST P) {
+    return TList(P ? ILClone(P) : nullptr);
+}
 
 // One change with its items' lists and paths (empty for an item without a path).
 struct TEvent {
@@ -88,8 +90,8 @@ struct TWatch {
 };
 
 constexpr UINT WM_ZYN_SHELLWAKE = WM_USER + 0x7A1;
-constexpr uint32_t FolderMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
-                                IN_CLOSE_WRITE | IN_ONLYDIR;
+constexpr uint32_t FolderMask =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_CLOSE_WRITE | IN_ONLYDIR;
 
 bool FolderEvent(LONG Event) {
     return Event & (SHCNE_MKDIR | SHCNE_RMDIR | SHCNE_RENAMEFOLDER | SHCNE_UPDATEDIR);
@@ -101,14 +103,15 @@ TList PathToList(const String& Path, bool Folder) {
     LPITEMIDLIST Parsed = nullptr;
     if (SUCCEEDED(ZynParseFileSystemPath(Path, &Parsed))) return TList(Parsed);
     const String Dir = ExtractFileDir(Path), Name = ExtractFileName(Path);
-    if (Name.empty() || Dir == Path || FAILED(ZynParseFileSystemPath(Dir, &Parsed)))
-        return TList();
+    if (Name.empty() || Dir == Path || FAILED(ZynParseFileSystemPath(Dir, &Parsed))) return TList();
     TList Parent(Parsed);
     TList Record(ZynILCreateRecord(Folder ? ZYN_IDK_FOLDER : ZYN_IDK_FILE, Name));
     return TList(Record ? ILCombine(Parent.get(), Record.get()) : nullptr);
 }
 
-String ListPath(LPCITEMIDLIST P) { return P ? ZynPathFromIDList(P) : String(); }
+String ListPath(LPCITEMIDLIST P) {
+    return P ? ZynPathFromIDList(P) : String();
+}
 
 bool Below(const String& Folder, const String& Path, bool Recursive) {
     if (Path == Folder) return true;
@@ -157,9 +160,17 @@ TList DecodeItem(const String& Field, bool Folder, String& Path) {
         Path = SessionDetail::Unescape(Field);
         return PathToList(Path, Folder);
     }
+    // Written by another process: anything but pairs of hex digits is no list.
+    auto Digit = [](char C) {
+        return C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
+    };
     std::vector<unsigned char> Bytes;
-    for (size_t I = 1; I + 1 < Field.size(); I += 2)
-        Bytes.push_back(static_cast<unsigned char>(std::stoi(Field.substr(I, 2), nullptr, 16)));
+    if (Field.size() % 2 == 0) return TList();
+    for (size_t I = 1; I + 1 < Field.size(); I += 2) {
+        const int High = Digit(Field[I]), Low = Digit(Field[I + 1]);
+        if (High < 0 || Low < 0) return TList();
+        Bytes.push_back(static_cast<unsigned char>(High * 16 + Low));
+    }
     if (!ZynILIsValid(Bytes.data(), Bytes.size())) return TList();
     TList List(ILClone(reinterpret_cast<LPCITEMIDLIST>(Bytes.data())));
     Path = ListPath(List.get());
@@ -214,8 +225,7 @@ private:
     void ReadFileSystem();
     // The events of the shell for what the kernel reported; Notices tells whether the
     // session's notices grew.
-    void Translate(std::vector<TZynInotifyEvent>& Events, std::vector<TEvent>& Out,
-                   bool& Notices);
+    void Translate(std::vector<TZynInotifyEvent>& Events, std::vector<TEvent>& Out, bool& Notices);
     void ReadMounts();
     void ReadNotices();
     std::set<String> DriveRoots();
@@ -345,8 +355,8 @@ void THub::Publish(TEvent Event) {
         if (!Wants(R, Event)) continue;
         auto Port = FPorts.find(R.Thread);
         if (Port == FPorts.end()) continue;
-        Port->second.Queue.push_back({Id, Event.Event, Clone(Event.Item1.get()),
-                                      Clone(Event.Item2.get())});
+        Port->second.Queue.push_back(
+            {Id, Event.Event, Clone(Event.Item1.get()), Clone(Event.Item2.get())});
         if (!Port->second.WakePosted) {
             Port->second.WakePosted = true;
             PostMessage(Port->second.Wnd, WM_ZYN_SHELLWAKE, 0, 0);
@@ -449,7 +459,8 @@ void THub::ReadFileSystem() {
 void THub::Translate(std::vector<TZynInotifyEvent>& Events, std::vector<TEvent>& Out,
                      bool& Notices) {
     std::lock_guard<std::mutex> G(FLock);
-    auto Item = [&](int Wd, const String& Name, bool Folder, std::vector<std::pair<TList, String>>& Items) {
+    auto Item = [&](int Wd, const String& Name, bool Folder,
+                    std::vector<std::pair<TList, String>>& Items) {
         auto Paths = FWdPaths.find(Wd);
         if (Paths == FWdPaths.end()) return;
         for (const String& Path : Paths->second) {
@@ -641,7 +652,9 @@ void ZynShellUnwatchFolder(const String& Path) {
     if (THub* Hub = THub::Current()) Hub->Unwatch(Path);
 }
 
-String ZynShellNoticeFile() { return ZynSessionFolder() + "/shell-notices"; }
+String ZynShellNoticeFile() {
+    return ZynSessionFolder() + "/shell-notices";
+}
 
 void SHChangeNotify(LONG wEventId, UINT uFlags, const void* dwItem1, const void* dwItem2) {
     // New associations: the type names this process remembers are out of date.
@@ -662,8 +675,8 @@ void SHChangeNotify(LONG wEventId, UINT uFlags, const void* dwItem1, const void*
     const String Line = Head + EncodeItem(E.Item1.get(), E.Path1) + "\t" +
                         EncodeItem(E.Item2.get(), E.Path2) + "\n";
     ZynForceFolder(ZynSessionFolder());
-    const int Fd = open(ZynShellNoticeFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                        0600);
+    const int Fd =
+        open(ZynShellNoticeFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (Fd >= 0) {
         [[maybe_unused]] const ssize_t Written = write(Fd, Line.data(), Line.size());
         close(Fd);

@@ -47,12 +47,23 @@ String XmlEscape(const String& Text) {
     String Out;
     for (char C : Text) {
         switch (C) {
-        case '&': Out += "&amp;"; break;
-        case '<': Out += "&lt;"; break;
-        case '>': Out += "&gt;"; break;
-        case '"': Out += "&quot;"; break;
-        case '\'': Out += "&apos;"; break;
-        default: Out += C;
+            case '&':
+                Out += "&amp;";
+                break;
+            case '<':
+                Out += "&lt;";
+                break;
+            case '>':
+                Out += "&gt;";
+                break;
+            case '"':
+                Out += "&quot;";
+                break;
+            case '\'':
+                Out += "&apos;";
+                break;
+            default:
+                Out += C;
         }
     }
     return Out;
@@ -67,9 +78,9 @@ String Stamp() {
     std::tm Utc{};
     gmtime_r(&Seconds, &Utc);
     char Buffer[64];
-    std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ",
-                  Utc.tm_year + 1900, Utc.tm_mon + 1, Utc.tm_mday, Utc.tm_hour, Utc.tm_min,
-                  Utc.tm_sec, int(Micros % 1000000));
+    std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ", Utc.tm_year + 1900,
+                  Utc.tm_mon + 1, Utc.tm_mday, Utc.tm_hour, Utc.tm_min, Utc.tm_sec,
+                  int(Micros % 1000000));
     return Buffer;
 }
 
@@ -91,14 +102,18 @@ String ApplicationElement(const String& Name, const String& Time, int Count) {
 }
 
 String NewBookmark(const String& Uri, const String& Mime, const String& Time) {
-    return "  <bookmark href=\"" + XmlEscape(Uri) + "\" added=\"" + Time + "\" modified=\"" +
-           Time + "\" visited=\"" + Time +
+    return "  <bookmark href=\"" + XmlEscape(Uri) + "\" added=\"" + Time + "\" modified=\"" + Time +
+           "\" visited=\"" + Time +
            "\">\n"
            "    <info>\n"
            "      <metadata owner=\"http://freedesktop.org\">\n"
-           "        <mime:mime-type type=\"" + XmlEscape(Mime) + "\"/>\n"
+           "        <mime:mime-type type=\"" +
+           XmlEscape(Mime) +
+           "\"/>\n"
            "        <bookmark:applications>\n"
-           "          " + ApplicationElement(ProgramName(), Time, 1) + "\n"
+           "          " +
+           ApplicationElement(ProgramName(), Time, 1) +
+           "\n"
            "        </bookmark:applications>\n"
            "      </metadata>\n"
            "    </info>\n"
@@ -132,31 +147,36 @@ void SetAttribute(String& Text, size_t Begin, size_t& End, const String& Name,
     End += Added.size();
 }
 
-// Marks the bookmark at Text[Begin, End) used again by this program.
-void Touch(String& Text, size_t Begin, size_t End, const String& Time) {
-    size_t TagEnd = Text.find('>', Begin) + 1;
+// Marks the bookmark that starts at Text[Begin] used again by this program. The file may be
+// anyone's: a tag that does not end leaves it as it is.
+void Touch(String& Text, size_t Begin, const String& Time) {
+    size_t TagEnd = Text.find('>', Begin);
+    if (TagEnd == String::npos || Text.find('<', Begin + 1) < TagEnd) return;
+    ++TagEnd;
+    const bool Empty = Text[TagEnd - 2] == '/';
     SetAttribute(Text, Begin, TagEnd, "modified", Time);
     SetAttribute(Text, Begin, TagEnd, "visited", Time);
-    End = Text.find("</bookmark>", TagEnd);
+    // A bookmark without metadata (written by someone else) keeps having none.
+    if (Empty) return;
+    const size_t End = Text.find("</bookmark>", TagEnd);
     if (End == String::npos) return;
     const String Name = ProgramName();
     const String Own = "<bookmark:application name=\"" + XmlEscape(Name) + "\"";
     const size_t App = Text.find(Own, TagEnd);
     if (App != String::npos && App < End) {
-        size_t AppEnd = Text.find('>', App) + 1;
+        size_t AppEnd = Text.find('>', App);
+        if (AppEnd == String::npos || Text.find('<', App + 1) < AppEnd) return;
+        ++AppEnd;
         int Count = 0;
         const size_t C = Text.find(" count=\"", App);
         if (C != String::npos && C < AppEnd) Count = std::atoi(Text.c_str() + C + 8);
         SetAttribute(Text, App, AppEnd, "modified", Time);
-        SetAttribute(Text, App, AppEnd, "count", std::to_string(Count + 1));
+        SetAttribute(Text, App, AppEnd, "count", std::to_string(std::max(Count, 0) + 1));
         return;
     }
     const size_t List = Text.find("</bookmark:applications>", TagEnd);
-    if (List != String::npos && List < End) {
+    if (List != String::npos && List < End)
         Text.insert(List, "  " + ApplicationElement(Name, Time, 1) + "\n        ");
-        return;
-    }
-    // A bookmark without programs (written by someone else): leave its metadata alone.
 }
 
 bool ReadWhole(const String& Path, String& Text) {
@@ -195,10 +215,10 @@ void AddPath(const String& Path) {
     const String Uri = FileUri(Path), Time = Stamp();
     const size_t Begin = Text.find("<bookmark href=\"" + XmlEscape(Uri) + "\"");
     if (Begin != String::npos) {
-        Touch(Text, Begin, Text.find("</bookmark>", Begin), Time);
+        Touch(Text, Begin, Time);
     } else {
-        Text.insert(Text.rfind("</xbel>"), NewBookmark(Uri, MimeTypeOf(Path, S_ISDIR(St.st_mode)),
-                                                       Time));
+        Text.insert(Text.rfind("</xbel>"),
+                    NewBookmark(Uri, MimeTypeOf(Path, S_ISDIR(St.st_mode)), Time));
     }
     ForceDirectories(ExtractFileDir(File));
     Replace(File, Text);
@@ -213,8 +233,13 @@ String ZynRecentDocsFile() {
 void SHAddToRecentDocs(UINT uFlags, const void* pv) {
     if (!pv) return;
     switch (uFlags) {
-    case SHARD_PIDL: AddPath(ZynPathFromIDList(static_cast<LPCITEMIDLIST>(pv))); break;
-    case SHARD_PATHA: AddPath(static_cast<const char*>(pv)); break;
-    default: break;
+        case SHARD_PIDL:
+            AddPath(ZynPathFromIDList(static_cast<LPCITEMIDLIST>(pv)));
+            break;
+        case SHARD_PATHA:
+            AddPath(static_cast<const char*>(pv));
+            break;
+        default:
+            break;
     }
 }

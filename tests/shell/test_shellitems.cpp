@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/rtl/cmdline.h"
+#include "platform/rtl/files.h"
 #include "platform/shell/recentdocs.h"
 #include "shell/zynshellcalls.h"
 #include "shell/zynshellitems.h"
@@ -44,8 +46,8 @@ TEST_F(TShellItemsTest, RootItemsAskTheFolderThatHoldsThem) {
         const char* Name;
         bool Folder, Link;
     };
-    for (const TCase& C : {TCase{"b.txt", false, false}, TCase{"Sub", true, false},
-                           TCase{"link", false, true}}) {
+    for (const TCase& C :
+         {TCase{"b.txt", false, false}, TCase{"Sub", true, false}, TCase{"link", false, true}}) {
         SCOPED_TRACE(C.Name);
         auto Item = RootItem(Root / C.Name);
         EXPECT_EQ(Item->GetText(), C.Name);
@@ -148,14 +150,18 @@ TEST_F(TShellItemsTest, RenameMovesTheFileAndTheItem) {
 class TSilentRenameFolder final : public IShellFolder {
 public:
     explicit TSilentRenameFolder(IShellFolder* Inner) : FInner(Inner) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return FInner->QueryInterface(riid, ppv); }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        return FInner->QueryInterface(riid, ppv);
+    }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
     HRESULT ParseDisplayName(HWND h, IBindCtx* b, LPWSTR n, ULONG* e, LPITEMIDLIST* p,
                              ULONG* a) override {
         return FInner->ParseDisplayName(h, b, n, e, p, a);
     }
-    HRESULT EnumObjects(HWND h, DWORD f, IEnumIDList** e) override { return FInner->EnumObjects(h, f, e); }
+    HRESULT EnumObjects(HWND h, DWORD f, IEnumIDList** e) override {
+        return FInner->EnumObjects(h, f, e);
+    }
     HRESULT BindToObject(LPCITEMIDLIST p, IBindCtx* b, REFIID r, void** v) override {
         return FInner->BindToObject(p, b, r, v);
     }
@@ -165,7 +171,9 @@ public:
     HRESULT CompareIDs(LPARAM l, LPCITEMIDLIST a, LPCITEMIDLIST b) override {
         return FInner->CompareIDs(l, a, b);
     }
-    HRESULT CreateViewObject(HWND h, REFIID r, void** v) override { return FInner->CreateViewObject(h, r, v); }
+    HRESULT CreateViewObject(HWND h, REFIID r, void** v) override {
+        return FInner->CreateViewObject(h, r, v);
+    }
     HRESULT GetAttributesOf(UINT c, LPCITEMIDLIST* a, ULONG* f) override {
         return FInner->GetAttributesOf(c, a, f);
     }
@@ -234,8 +242,9 @@ TEST_F(TShellItemsTest, RecentDocumentsAreTheDesktopsBookmarkFile) {
     Item->AddToMRU();
     Item->AddToMRU();
     const String Text = FileText(ZynRecentDocsFile());
-    EXPECT_NE(Text.find("<bookmark href=\"file:///elsewhere/x.pdf\" added=\"2020-01-01T00:00:00Z\""),
-              String::npos);
+    EXPECT_NE(
+        Text.find("<bookmark href=\"file:///elsewhere/x.pdf\" added=\"2020-01-01T00:00:00Z\""),
+        String::npos);
     const String Href = "href=\"file://" + (Root / "a%20b%26c.txt").string() + "\"";
     ASSERT_NE(Text.find(Href), String::npos) << Text;
     EXPECT_EQ(Text.find(Href), Text.rfind(Href));  // one bookmark, used twice
@@ -243,10 +252,21 @@ TEST_F(TShellItemsTest, RecentDocumentsAreTheDesktopsBookmarkFile) {
     EXPECT_NE(Text.find("<mime:mime-type type=\""), String::npos);
     EXPECT_EQ(Text.substr(Text.size() - 8), "</xbel>\n");
 
-    // A file that is not a bookmark file is left alone.
-    WriteFile(ZynRecentDocsFile(), "not xml");
-    SHAddToRecentDocs(SHARD_PATHA, (Root / "notes.txt").c_str());
-    EXPECT_EQ(FileText(ZynRecentDocsFile()), "not xml");
+    // A file that is not a bookmark file is left alone; a broken bookmark of the document
+    // is not mended, and nothing else is touched.
+    const std::string Notes = "file://" + (Root / "notes.txt").string();
+    for (const std::string& Broken :
+         {std::string("not xml"), "<xbel>\n<bookmark href=\"" + Notes + "\"</xbel>",
+          "<xbel>\n<bookmark href=\"" + Notes + "\">\n</xbel>",
+          "<xbel>\n<bookmark href=\"" + Notes + "\">\n<bookmark:application name=\"" +
+              ExtractFileName(ParamStr(0)) + "\" count=\"-7</xbel>"}) {
+        SCOPED_TRACE(Broken);
+        WriteFile(ZynRecentDocsFile(), Broken);
+        SHAddToRecentDocs(SHARD_PATHA, (Root / "notes.txt").c_str());
+        const std::string After = FileText(ZynRecentDocsFile());
+        EXPECT_EQ(After.substr(0, Broken.find('"') + 1), Broken.substr(0, Broken.find('"') + 1));
+        EXPECT_EQ(After.substr(After.size() - 7), Broken.substr(Broken.size() - 7));
+    }
 }
 
 }  // namespace

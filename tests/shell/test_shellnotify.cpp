@@ -11,6 +11,7 @@
 #include "platform/classes/wndmethods.h"
 #include "platform/shell/changenotify.h"
 #include "platform/win32/session.h"
+#include "shell/zynshellcalls.h"
 #include "shell/zynshellnotifier.h"
 #include "tests/helpers/childprocess.h"
 #include "tests/shell/shelltree.h"
@@ -50,8 +51,8 @@ constexpr UINT WM_CHANGE = WM_USER + 77;
 // A window registered for changes, keeping what it receives.
 class TListener {
 public:
-    TListener(LPCITEMIDLIST Folder, bool Recursive, int Sources = SHCNRF_InterruptLevel |
-                                                                   SHCNRF_ShellLevel) {
+    TListener(LPCITEMIDLIST Folder, bool Recursive,
+              int Sources = SHCNRF_InterruptLevel | SHCNRF_ShellLevel) {
         FWnd = AllocateHWnd([this](TMessage& M) {
             if (M.Msg != WM_CHANGE) return;
             auto* Items = reinterpret_cast<LPITEMIDLIST*>(M.WParam);
@@ -143,7 +144,8 @@ TEST_F(TShellNotifyTest, EachKindOfChangeHasItsEvent) {
              TCase{"rmdir '" + W + "/sub'", {SHCNE_RMDIR, W + "/sub", ""}},
              TCase{"chmod 600 '" + W + "/mode'", {SHCNE_ATTRIBUTES, W + "/mode", ""}},
              TCase{"echo y >> '" + W + "/mode'", {SHCNE_UPDATEITEM, W + "/mode", ""}},
-             TCase{"mv '" + W + "/old' '" + W + "/new'", {SHCNE_RENAMEFOLDER, W + "/old", W + "/new"}},
+             TCase{"mv '" + W + "/old' '" + W + "/new'",
+                   {SHCNE_RENAMEFOLDER, W + "/old", W + "/new"}},
              // Moves across the watched folder's edge: out is a deletion, in a creation.
              TCase{"mv '" + W + "/out' '" + E + "/out'", {SHCNE_DELETE, W + "/out", ""}},
              TCase{"mv '" + E + "/in' '" + W + "/in'", {SHCNE_CREATE, W + "/in", ""}},
@@ -194,11 +196,15 @@ TEST_F(TShellNotifyTest, EntriesChooseTheFoldersAndTheWatchesFollowTheObjects) {
 TEST_F(TShellNotifyTest, RegistrationRefusesWhatItCannotServe) {
     HWND Wnd = AllocateHWnd(nullptr);
     const SHChangeNotifyEntry Entry{nullptr, TRUE};
-    EXPECT_EQ(SHChangeNotifyRegister(nullptr, SHCNRF_ShellLevel, SHCNE_ALLEVENTS, WM_CHANGE, 1, &Entry), 0u);
+    EXPECT_EQ(
+        SHChangeNotifyRegister(nullptr, SHCNRF_ShellLevel, SHCNE_ALLEVENTS, WM_CHANGE, 1, &Entry),
+        0u);
     EXPECT_EQ(SHChangeNotifyRegister(Wnd, 0, SHCNE_ALLEVENTS, WM_CHANGE, 1, &Entry), 0u);
-    EXPECT_EQ(SHChangeNotifyRegister(Wnd, SHCNRF_ShellLevel, SHCNE_ALLEVENTS, WM_CHANGE, 0, &Entry), 0u);
+    EXPECT_EQ(SHChangeNotifyRegister(Wnd, SHCNRF_ShellLevel, SHCNE_ALLEVENTS, WM_CHANGE, 0, &Entry),
+              0u);
     EXPECT_EQ(SHChangeNotifyRegister(Wnd, SHCNRF_ShellLevel | SHCNRF_NewDelivery, SHCNE_ALLEVENTS,
-                                     WM_CHANGE, 1, &Entry), 0u);
+                                     WM_CHANGE, 1, &Entry),
+              0u);
     DeallocateHWnd(Wnd);
 }
 
@@ -217,6 +223,13 @@ TEST_F(TShellNotifyTest, NoticesOfOtherProcessesArrive) {
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(std::count(Shell.Seen.begin(), Shell.Seen.end(), TSeen{SHCNE_UPDATEDIR, W, ""}), 1);
     EXPECT_TRUE(Kernel.Seen.empty());
+    // Lines another process could have written badly are passed over.
+    {
+        std::ofstream Notices(ZynShellNoticeFile(), std::ios::app | std::ios::binary);
+        Notices << "garbage\n00000002 1 #zz\t#0\n00000002 1 #0300\n00000002 1 #1\n"
+                << "00000008 1 " << W << "/late\t\n";
+    }
+    EXPECT_TRUE(Shell.WaitFor({SHCNE_MKDIR, W + "/late", ""}));
     // The session's record keeps both paths.
     const auto Notices = ZynShellNotices();
     ASSERT_FALSE(Notices.empty());
@@ -278,6 +291,20 @@ TEST_F(TShellNotifierTest, ReceiversGetWhatTheirMaskAsksForOnce) {
     EXPECT_TRUE(PumpUntil([&] {
         return std::find(Calls.begin(), Calls.end(), "all 2 " + W + "/new") != Calls.end();
     }));
+}
+
+TEST_F(TShellNotifierTest, ASystemWithoutNotificationRefusesTheNotifier) {
+    const auto Bound = zynshellcalls::SHChangeNotifyRegister;
+    zynshellcalls::SHChangeNotifyRegister = nullptr;
+    try {
+        TZYNShellNotifier::Instance();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.GetMessage(), "Can not monitor system for changes.");
+    }
+    zynshellcalls::SHChangeNotifyRegister = Bound;
+    EXPECT_EQ(TZYNShellNotifier::AccessInstance(ZYN_ACCESS_CURRENT), nullptr);
+    EXPECT_TRUE(TZYNShellNotifier::Instance()->GetMonitoring());
 }
 
 TEST_F(TShellNotifierTest, HandlersMayUnregisterAndFreeReceivers) {
