@@ -308,7 +308,28 @@ HRESULT TShellCustomDragDrop::CreateDragSourceHelper(TComPtr<IDragSourceHelper>&
 // ---------------------------------------------------------------------------------------------
 // TZYNShellControl
 
-TZYNShellControl::TZYNShellControl(TComponent* AOwner) : TShellCustomDragDrop(AOwner) {}
+TZYNShellControl::TZYNShellControl(TComponent* AOwner)
+    : TShellCustomDragDrop(AOwner), FNotifier(std::make_unique<TZYNNotifierClass>(SHCNE_ALLEVENTS)) {
+    FNotifier->SetOnShellUpdate([this](Integer ChangeType, PItemIDList Item1, PItemIDList Item2) {
+        NotifyShellChange(ChangeType, Item1, Item2);
+    });
+}
+
+void TZYNShellControl::CreateWnd() {
+    TShellCustomDragDrop::CreateWnd();
+    if (GetComponentState().Contains(csDesigning)) return;
+    try {
+        TZYNShellNotifier::Instance()->RegisterReceiver(FNotifier.get());
+    } catch (const Exception&) {
+        // A shell that cannot watch for changes leaves the control without notices.
+    }
+}
+
+void TZYNShellControl::DestroyWnd() {
+    if (auto* Notifier = TZYNShellNotifier::AccessInstance(ZYN_ACCESS_CURRENT))
+        Notifier->UnregisterReceiver(FNotifier.get());
+    TShellCustomDragDrop::DestroyWnd();
+}
 
 void TZYNShellControl::NotifyShellChange(LONG Event, LPCITEMIDLIST Item1, LPCITEMIDLIST Item2) {
     switch (Event) {

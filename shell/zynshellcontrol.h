@@ -10,6 +10,7 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/imglist.h"
 #include "shell/zynshellitems.h"
+#include "shell/zynshellnotifier.h"
 
 // The margins (pixels) and the pause (milliseconds) of scrolling while a drag rests near an
 // edge: the right margin is one pixel wider than the left.
@@ -139,11 +140,20 @@ public:
     HRESULT ExecExplorerMenu(IShellFolder* Folder, LPCITEMIDLIST* ItemIDs,
                              const TZYNRenameProc& RenameProc, TZYNShellItem* RenameItem, UINT Count);
 
+    // The control's receiver of the shell notifier: all events, to NotifyShellChange. Freeing
+    // it with the control unregisters it.
+    TZYNNotifierClass* GetNotifier() const { return FNotifier.get(); }
+
 protected:
+    // The receiver is registered with the shell notifier while the window exists (not in the
+    // designer).
+    void CreateWnd() override;
+    void DestroyWnd() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void WndProc(TMessage& Message) override;
 
 private:
+    std::unique_ptr<TZYNNotifierClass> FNotifier;
     TZYNAboutShellStr FAbout = sZYNShellCaption;
     TNotifyEvent FOnSelectionChanged;
     TShellItemDblClick FOnFileDblClick;

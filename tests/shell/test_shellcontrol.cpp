@@ -62,6 +62,9 @@ using TView = TTestControl<TZYNShellViewControl>;
 class ShellControlTest : public TWindowTest {
 protected:
     void SetUp() override {
+        // The controls register with the process's notifier, whose window and watcher thread
+        // stay as long as it does: start it before the fixture counts them.
+        TZYNShellNotifier::Instance();
         TWindowTest::SetUp();
         Root = fs::path(std::getenv("HOME")) / "tree";
         fs::create_directories(Root / "from");
@@ -85,6 +88,7 @@ protected:
         Space.reset();
         ZynResetInput();
         TWindowTest::TearDown();
+        TZYNShellNotifier::ReleaseInstance();
     }
     static std::unique_ptr<TZYNShellItem> Item(const fs::path& Path) {
         auto Result = std::make_unique<TZYNShellItem>(static_cast<TZYNShellItem*>(nullptr));
@@ -302,4 +306,20 @@ TEST_F(ShellControlTest, TheTreeAndTheViewLinkEachOtherAndForgetAViewThatGoes) {
     delete View;
     EXPECT_EQ(Control->GetShellView(), nullptr);
     delete Other;
+}
+
+TEST_F(ShellControlTest, TheNotifierReachesTheControlWhileItsWindowExists) {
+    TZYNShellNotifier* Notifier = TZYNShellNotifier::Instance();
+    const auto Receivers = Notifier->GetReceivers();
+    ASSERT_NE(std::find(Receivers.begin(), Receivers.end(), Control->GetNotifier()), Receivers.end());
+    PItemIDList File = ShellGetItemIDFromPath(0, (Root / "from" / "moved.txt").string());
+    LPITEMIDLIST Items[2] = {File, nullptr};
+    Control->Calls.clear();
+    SendMessage(Notifier->GetHandle(), WM_ZYN_SHELLNOTIFY, reinterpret_cast<WPARAM>(Items), SHCNE_DELETE);
+    EXPECT_EQ(Control->Calls, std::vector<String>{"remove"});
+    TZYNNotifierClass* Receiver = Control->GetNotifier();
+    delete Control;
+    const auto After = Notifier->GetReceivers();
+    EXPECT_EQ(std::find(After.begin(), After.end(), Receiver), After.end());
+    ShellFree(File);
 }
