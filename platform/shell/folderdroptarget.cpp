@@ -118,7 +118,9 @@ private:
     ~TFolderDropTarget() = default;
     DWORD Choose(DWORD Keys, DWORD SourceAllows) const;
     DWORD AskWithMenu(POINTL pt, DWORD Allowed) const;
-    bool Transfer(DWORD Effect, const String& Source) const;
+    // Copies, moves or links the items into the folder; whether all went.
+    bool Transfer(DWORD Effect, const std::vector<String>& Sources) const;
+    bool Link(const String& Source) const;
 
     String FPath;
     HWND FOwner;
@@ -188,35 +190,39 @@ HRESULT TFolderDropTarget::Drop(IDataObject* pDataObj, DWORD grfKeyState, POINTL
                               Choose(MK_SHIFT, SourceAllows) | Choose(MK_ALT, SourceAllows);
         Effect = AskWithMenu(pt, Offered);
     }
-    bool Any = false;
-    if (Effect != DROPEFFECT_NONE)
-        for (const String& Source : FDropped.Paths) Any = Transfer(Effect, Source) || Any;
+    const bool Done = Effect != DROPEFFECT_NONE && Transfer(Effect, FDropped.Paths);
     FDropped = TDropped();
-    *pdwEffect = Any ? Effect : DROPEFFECT_NONE;
+    *pdwEffect = Done ? Effect : DROPEFFECT_NONE;
     return S_OK;
 }
 
-bool TFolderDropTarget::Transfer(DWORD Effect, const String& Source) const {
+bool TFolderDropTarget::Transfer(DWORD Effect, const std::vector<String>& Sources) const {
+    if (Effect == DROPEFFECT_LINK) {
+        bool All = true;
+        for (const String& Source : Sources) All = Link(Source) && All;
+        return All;
+    }
+    // Copies and moves go through the file operation, with its questions and progress.
+    String From;
+    for (const String& Source : Sources) From += Source + '\0';
+    From += '\0';
+    const String To = FPath + '\0' + '\0';
+    SHFILEOPSTRUCTA Op{};
+    Op.hwnd = FOwner;
+    Op.wFunc = Effect == DROPEFFECT_MOVE ? FO_MOVE : FO_COPY;
+    Op.pFrom = From.c_str();
+    Op.pTo = To.c_str();
+    return SHFileOperationA(&Op) == 0 && !Op.fAnyOperationsAborted;
+}
+
+bool TFolderDropTarget::Link(const String& Source) const {
     const fs::path From(Source);
     const fs::path To = fs::path(FPath) / From.filename();
     std::error_code E;
     if (fs::symlink_status(To, E).type() != fs::file_type::not_found) return false;
-    if (Effect != DROPEFFECT_LINK) {
-        // Copies and moves go through the file operations, which keep modes, times and links
-        // and never remove a source that was not completely copied; they announce the change.
-        const String From0 = Source + '\0' + '\0', To0 = FPath + '\0' + '\0';
-        SHFILEOPSTRUCTA Op{};
-        Op.hwnd = FOwner;
-        Op.wFunc = Effect == DROPEFFECT_MOVE ? FO_MOVE : FO_COPY;
-        Op.pFrom = From0.c_str();
-        Op.pTo = To0.c_str();
-        Op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
-        return SHFileOperationA(&Op) == 0;
-    }
     fs::create_symlink(From, To, E);
     if (E) return false;
-    const bool Folder = fs::is_directory(To, E);
-    SHChangeNotify(Folder ? SHCNE_MKDIR : SHCNE_CREATE, SHCNF_PATHA, To.string().c_str(), nullptr);
+    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, To.string().c_str(), nullptr);
     return true;
 }
 

@@ -9,8 +9,9 @@
 // Nothing can be dropped into a dropped folder itself or a folder inside it, nor into the
 // folder the items are in (no effect). A drop made with the right
 // button asks with a menu ("&Move Here", "&Copy Here", "Create &Link Here", "Cancel").
-// A link is a symbolic link to the item, named as the item. An item whose name is taken in the
-// folder is left where it was; the drop reports the effect when at least one item went.
+// Copies and moves are file operations (SHFileOperationA, owned by Owner: a taken name asks
+// whether to replace it). A link is a symbolic link to the item, named as the item; an item
+// whose name is taken is not linked. The drop reports its effect when every item went.
 #pragma once
 
 #include "platform/rtl/types.h"

@@ -231,3 +231,23 @@ TEST(TransferRecords, RecordsFromOutsideAreCheckedBeforeAnythingIsRead) {
         }
     }
 }
+
+TEST_F(DataObjectTest, ItemsWithLongPathsAreNotLeftOut) {
+    fs::path Deep = Root;
+    for (int I = 0; I < 3; ++I) Deep /= std::string(100, char('m' + I));
+    fs::create_directories(Deep);
+    WriteFile(Deep / "far.txt", "x");
+    const std::string Far = (Deep / "far.txt").string();
+    ASSERT_GT(Far.size(), 260u);
+    LPITEMIDLIST Folder = Parse(Deep.string());
+    LPITEMIDLIST File = Parse(Far);
+    auto* Data = new TShellDataObject(Folder, {ILFindLastID(File)});
+    std::vector<char> B;
+    std::vector<String> Files;
+    ASSERT_TRUE(ZynDataObjectBytes(Data, CF_HDROP, B));
+    ASSERT_TRUE(ZynReadDropFiles(B.data(), B.size(), Files));
+    EXPECT_EQ(Files, std::vector<String>{Far});
+    Data->Release();
+    ILFree(Folder);
+    ILFree(File);
+}

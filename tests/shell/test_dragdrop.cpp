@@ -190,16 +190,22 @@ TEST_F(DragDropTest, TheEffectFollowsTheKeysTheItemsAndThePlace) {
     DWORD Effect = All;
     ASSERT_EQ(From->DragEnter(Folder.Get(), 0, POINTL{0, 0}, &Effect), S_OK);
     EXPECT_EQ(Effect, DROPEFFECT_NONE);
-    // A link is a symbolic link to the item.
+    // A link is a symbolic link to the item; a taken name is not linked over.
     Effect = All;
     ASSERT_EQ(To->Drop(Data.Get(), MK_ALT, POINTL{0, 0}, &Effect), S_OK);
     EXPECT_EQ(Effect, DROPEFFECT_LINK);
     EXPECT_EQ(fs::read_symlink(Tree.Root / "to" / "moved.txt"), Tree.Root / "from" / "moved.txt");
-    // The name is taken now: nothing is replaced.
+    Effect = All;
+    ASSERT_EQ(To->Drop(Data.Get(), MK_ALT, POINTL{0, 0}, &Effect), S_OK);
+    EXPECT_EQ(Effect, DROPEFFECT_NONE);
+    // A copy onto a taken name asks first; "No" keeps what is there.
+    fs::remove(Tree.Root / "to" / "moved.txt");
+    WriteFile(Tree.Root / "to" / "moved.txt", "other");
+    ZynWhenModal("Confirm File Replace").Click("&No");
     Effect = All;
     ASSERT_EQ(To->Drop(Data.Get(), MK_CONTROL, POINTL{0, 0}, &Effect), S_OK);
     EXPECT_EQ(Effect, DROPEFFECT_NONE);
-    EXPECT_TRUE(fs::is_symlink(Tree.Root / "to" / "moved.txt"));
+    EXPECT_EQ(FileText((Tree.Root / "to" / "moved.txt").string()), "other");
 }
 
 TEST_F(DragDropTest, TheHelpersImageFollowsThePointerAndLeavesThePictureAsItWas) {
