@@ -32,7 +32,7 @@ struct TCommand {
     int Group;  // a separator stands between commands of different groups
 };
 
-class TContextMenu final : public IContextMenu3 {
+class TContextMenu final : public TZynRefCounted<IContextMenu3> {
 public:
     TContextMenu(LPCITEMIDLIST Folder, const String& FolderPath, UINT Count, LPCITEMIDLIST* Items,
                  std::vector<String> Paths, bool Background)
@@ -43,21 +43,7 @@ public:
     }
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IContextMenu || riid == IID_IContextMenu2 ||
-            riid == IID_IContextMenu3) {
-            *ppv = static_cast<IContextMenu3*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++FRefs; }
-    ULONG Release() override {
-        const ULONG N = --FRefs;
-        if (N == 0) delete this;
-        return N;
+        return Answer(riid, {&IID_IContextMenu, &IID_IContextMenu2, &IID_IContextMenu3}, ppv);
     }
 
     HRESULT QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast,
@@ -90,7 +76,6 @@ private:
     // The folder that pasting and new folders go into (the item itself or the background's).
     String TargetFolder() const { return FBackground ? FFolderPath : FPaths[0]; }
 
-    std::atomic<ULONG> FRefs{1};
     LPITEMIDLIST FFolder;
     String FFolderPath;
     std::vector<LPITEMIDLIST> FItems;

@@ -74,25 +74,12 @@ bool Within(const fs::path& Inner, const fs::path& Outer) {
     return true;
 }
 
-class TFolderDropTarget final : public IDropTarget {
+class TFolderDropTarget final : public TZynRefCounted<IDropTarget> {
 public:
     TFolderDropTarget(const String& Path, HWND Owner) : FPath(Path), FOwner(Owner) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-            *ppv = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++FRefs; }
-    ULONG Release() override {
-        const ULONG N = --FRefs;
-        if (N == 0) delete this;
-        return N;
+        return Answer(riid, {&IID_IDropTarget}, ppv);
     }
 
     HRESULT DragEnter(IDataObject* pDataObj, DWORD grfKeyState, POINTL, DWORD* pdwEffect) override {
@@ -126,7 +113,6 @@ private:
     HWND FOwner;
     TDropped FDropped;
     DWORD FButtons = 0;  // the buttons down when the drag came in: the one that drags
-    std::atomic<ULONG> FRefs{1};
 };
 
 DWORD TFolderDropTarget::Choose(DWORD Keys, DWORD SourceAllows) const {

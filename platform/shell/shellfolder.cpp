@@ -23,45 +23,17 @@
 
 namespace {
 
-// Reference counting shared by the objects of this file.
-template <class TInterface>
-class TRefCounted : public TInterface {
-public:
-    ULONG AddRef() override { return ++FRefs; }
-    ULONG Release() override {
-        const ULONG N = --FRefs;
-        if (N == 0) delete this;
-        return N;
-    }
-
-protected:
-    virtual ~TRefCounted() = default;
-    HRESULT Answer(REFIID riid, const IID& Own, void** ppv) {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == Own) {
-            *ppv = static_cast<TInterface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-
-private:
-    std::atomic<ULONG> FRefs{1};
-};
-
 struct TEntry {
     uint8_t Kind;
     String Payload;
 };
 
-class TEnumIDList final : public TRefCounted<IEnumIDList> {
+class TEnumIDList final : public TZynRefCounted<IEnumIDList> {
 public:
     explicit TEnumIDList(std::vector<TEntry> Entries, size_t Cursor = 0)
         : FEntries(std::move(Entries)), FCursor(Cursor) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        return Answer(riid, IID_IEnumIDList, ppv);
+        return Answer(riid, {&IID_IEnumIDList}, ppv);
     }
     HRESULT Next(ULONG celt, LPITEMIDLIST* rgelt, ULONG* pceltFetched) override {
         if (!rgelt || (celt > 1 && !pceltFetched)) return E_INVALIDARG;
@@ -183,14 +155,14 @@ HRESULT SetWide(STRRET* Out, const String& Text) {
 
 HRESULT DropTargetOf(const TZynLocation& Where, HWND Owner, void** ppv);
 
-class TShellFolder final : public TRefCounted<IShellFolder> {
+class TShellFolder final : public TZynRefCounted<IShellFolder> {
 public:
     // Takes a copy of Absolute.
     TShellFolder(const TZynLocation& Where, LPCITEMIDLIST Absolute)
         : FWhere(Where), FAbsolute(ILClone(Absolute)) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        return Answer(riid, IID_IShellFolder, ppv);
+        return Answer(riid, {&IID_IShellFolder}, ppv);
     }
 
     HRESULT ParseDisplayName(HWND, IBindCtx*, LPWSTR pszDisplayName, ULONG* pchEaten,

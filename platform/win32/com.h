@@ -7,9 +7,11 @@
 // callers pair every CoInitialize with one CoUninitialize.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -76,6 +78,38 @@ protected:
     ~IUnknown() = default;  // objects go through Release, never delete
 };
 extern const IID IID_IUnknown;
+
+// The lifetime of an object that implements Interface: made with one reference, deleted when
+// the last one goes (from any thread). Answer serves QueryInterface: IID_IUnknown and each of
+// the identifiers given (Interface and the interfaces it derives from) answer the object.
+template <class Interface>
+class TZynRefCounted : public Interface {
+public:
+    ULONG AddRef() override { return ++FRefs; }
+    ULONG Release() override {
+        const ULONG N = --FRefs;
+        if (N == 0) delete this;
+        return N;
+    }
+
+protected:
+    virtual ~TZynRefCounted() = default;
+    HRESULT Answer(REFIID riid, std::initializer_list<const IID*> Own, void** ppv) {
+        if (!ppv) return E_POINTER;
+        bool Known = riid == IID_IUnknown;
+        for (const IID* I : Own) Known = Known || riid == *I;
+        if (!Known) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        *ppv = static_cast<Interface*>(this);
+        AddRef();
+        return S_OK;
+    }
+
+private:
+    std::atomic<ULONG> FRefs{1};
+};
 
 // The task allocator: memory handed between a caller and a callee that frees it.
 struct IMalloc : IUnknown {

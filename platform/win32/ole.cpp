@@ -27,20 +27,7 @@ void ReleaseStgMedium(STGMEDIUM* pmedium) {
 // The format enumerator
 
 HRESULT TZynEnumFormatEtc::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IEnumFORMATETC) {
-        *ppv = static_cast<IEnumFORMATETC*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TZynEnumFormatEtc::Release() {
-    const ULONG N = --FRefs;
-    if (N == 0) delete this;
-    return N;
+    return Answer(riid, {&IID_IEnumFORMATETC}, ppv);
 }
 
 HRESULT TZynEnumFormatEtc::Next(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) {
@@ -82,20 +69,7 @@ TZynEnumFormatEtc* TZynEnumFormatEtc::MakeClone() const {
 TZynDataObject::~TZynDataObject() = default;
 
 HRESULT TZynDataObject::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDataObject) {
-        *ppv = static_cast<IDataObject*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TZynDataObject::Release() {
-    const ULONG N = --FRefs;
-    if (N == 0) delete this;
-    return N;
+    return Answer(riid, {&IID_IDataObject}, ppv);
 }
 
 HRESULT TZynDataObject::QueryGetData(FORMATETC* pformatetc) {

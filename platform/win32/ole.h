@@ -90,13 +90,11 @@ inline FORMATETC ZynHGlobalFormat(CLIPFORMAT Format) {
 }
 
 // An enumerator over a copy of a format list, with a cursor.
-class TZynEnumFormatEtc : public IEnumFORMATETC {
+class TZynEnumFormatEtc : public TZynRefCounted<IEnumFORMATETC> {
 public:
     explicit TZynEnumFormatEtc(std::vector<FORMATETC> Formats, size_t Cursor = 0)
         : FFormats(std::move(Formats)), FCursor(Cursor) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override { return ++FRefs; }
-    ULONG Release() override;
     HRESULT Next(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) override;
     HRESULT Skip(ULONG celt) override;
     HRESULT Reset() override;
@@ -108,9 +106,6 @@ protected:
     virtual TZynEnumFormatEtc* MakeClone() const;
     std::vector<FORMATETC> FFormats;
     size_t FCursor;
-
-private:
-    std::atomic<ULONG> FRefs{1};
 };
 
 // A data object over a list of formats rendered on demand.
@@ -121,11 +116,9 @@ private:
 //   SetData (when AcceptSetData): keeps a copy of a global block's bytes as the format, offered
 //   from then on; otherwise E_NOTIMPL. GetDataHere, GetCanonicalFormatEtc E_NOTIMPL; advise
 //   OLE_E_ADVISENOTSUPPORTED.
-class TZynDataObject : public IDataObject {
+class TZynDataObject : public TZynRefCounted<IDataObject> {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override { return ++FRefs; }
-    ULONG Release() override;
     HRESULT GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) override;
     HRESULT GetDataHere(FORMATETC* pformatetc, STGMEDIUM* pmedium) override;
     HRESULT QueryGetData(FORMATETC* pformatetc) override;
@@ -152,7 +145,6 @@ private:
     std::vector<FORMATETC> FFormats;
     std::map<CLIPFORMAT, std::vector<char>> FStored;  // formats given through SetData
     bool FAcceptSetData;
-    std::atomic<ULONG> FRefs{1};
 };
 
 // A data object holding fixed bytes for each format, in the order given (one reference).
