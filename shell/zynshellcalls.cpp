@@ -77,7 +77,7 @@ String FromStrRet(STRRET& Name, LPCITEMIDLIST pidl) {
 void ZynShellUnitStartup() {
     if (StartupCount++ > 0) return;
     BindAll();
-    CoInitialize(nullptr);
+    OleInitialize(nullptr);
     SHGetMalloc(&InternalShellMalloc);
 }
 
@@ -87,7 +87,7 @@ void ZynShellUnitShutdown() {
     ShellImagesClass::ReleaseInstance();
     if (InternalShellMalloc) InternalShellMalloc->Release();
     InternalShellMalloc = nullptr;
-    CoUninitialize();
+    OleUninitialize();
     if (Shell32) FreeLibrary(Shell32);
     Shell32 = nullptr;
 }
