@@ -27,6 +27,26 @@ struct TPlaced {
     uint32_t Pixel;
 };
 
+// Writes n pixels from p (none when n <= 0). Runs of lines and the pieces of ellipse rows are
+// mostly a few pixels long: overlapping stores of two pixels cover them without a loop.
+inline void FillRun(uint32_t* p, int64_t n, uint32_t Pixel) {
+    if (n > 8) {
+        std::fill(p, p + n, Pixel);
+        return;
+    }
+    if (n <= 1) {
+        if (n == 1) *p = Pixel;
+        return;
+    }
+    const uint64_t Two = uint64_t(Pixel) << 32 | Pixel;
+    std::memcpy(p, &Two, 8);
+    std::memcpy(p + n - 2, &Two, 8);
+    if (n > 4) {
+        std::memcpy(p + 2, &Two, 8);
+        std::memcpy(p + n - 4, &Two, 8);
+    }
+}
+
 // Where the painting goes: the area's rectangle on the surface and the DC's clipping.
 struct TTarget {
     TSurface& Surface;
@@ -36,7 +56,7 @@ struct TTarget {
     void Write(int y, int a, int b, uint32_t Pixel) const {
         // The area lies within the clipping, so one clipping rectangle holds all of it.
         if (Clips.size() == 1) {
-            std::fill(Surface.Row(y) + a, Surface.Row(y) + b, Pixel);
+            FillRun(Surface.Row(y) + a, b - a, Pixel);
             return;
         }
         for (const RECT& C : Clips) {
@@ -122,16 +142,37 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
         int a, b;
         uint32_t Pixel;
     };
+    // Each ellipse's centre and radii once, not once per row.
+    std::vector<TEllipseRows> Geometry;
+    Geometry.reserve(Shapes.size());
+    for (const TPlaced& S : Shapes) Geometry.emplace_back(S.R.left, S.R.top, S.R.right, S.R.bottom);
+    // A row's spans are worked out a chunk of shapes at a time before the chunk is walked:
+    // the divisions and square roots of a chunk then overlap instead of waiting on the walk.
+    constexpr size_t Chunk = 64;
+    std::array<TSpan, Chunk> Spans;
     std::vector<TPiece> Pieces;
     TCovered Covered;
     for (int y = Top; y < T.Area.bottom; ++y) {
         if (Fresh[size_t(y - Top)]) {
             Pieces.clear();
             Covered.Clear();
-            for (auto S = Shapes.rbegin(); S != Shapes.rend() && !Covered.Whole(T.Area); ++S) {
-                const auto [a, b] = RowSpan(*S, y, T.Area);
-                if (a < b)
-                    Covered.Add(a, b, [&](int l, int r) { Pieces.push_back({l, r, S->Pixel}); });
+            for (size_t End = Shapes.size(); End > 0 && !Covered.Whole(T.Area);) {
+                const size_t Begin = End > Chunk ? End - Chunk : 0;
+                for (size_t i = Begin; i < End; ++i) {
+                    const TPlaced& S = Shapes[i];
+                    TSpan Span{0, 0};
+                    if (y >= S.R.top && y < S.R.bottom && S.R.left < S.R.right)
+                        Span = S.Kind == ZYN_SHAPE_ELLIPSE ? Geometry[i].Span(y)
+                                                           : TSpan{S.R.left, S.R.right};
+                    Spans[i - Begin] = {std::max<int>(Span.first, T.Area.left),
+                                        std::min<int>(Span.second, T.Area.right)};
+                }
+                for (size_t i = End; i-- > Begin && !Covered.Whole(T.Area);) {
+                    const auto [a, b] = Spans[i - Begin];
+                    const uint32_t Pixel = Shapes[i].Pixel;
+                    if (a < b) Covered.Add(a, b, [&](int l, int r) { Pieces.push_back({l, r, Pixel}); });
+                }
+                End = Begin;
             }
         }
         for (const TPiece& P : Pieces) T.Write(y, P.a, P.b, P.Pixel);
@@ -145,26 +186,6 @@ void DivFloor(int64_t Num, int64_t Den, int64_t& Q, int64_t& Rem) {
     if (Rem < 0) {
         Rem += Den;
         --Q;
-    }
-}
-
-// Writes n pixels from p. Runs of lines are mostly a few pixels long: overlapping stores of
-// two pixels cover them without a loop.
-inline void FillRun(uint32_t* p, int64_t n, uint32_t Pixel) {
-    if (n > 8) {
-        std::fill(p, p + n, Pixel);
-        return;
-    }
-    if (n == 1) {
-        *p = Pixel;
-        return;
-    }
-    const uint64_t Two = uint64_t(Pixel) << 32 | Pixel;
-    std::memcpy(p, &Two, 8);
-    std::memcpy(p + n - 2, &Two, 8);
-    if (n > 4) {
-        std::memcpy(p + 2, &Two, 8);
-        std::memcpy(p + n - 4, &Two, 8);
     }
 }
 
