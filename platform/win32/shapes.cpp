@@ -170,7 +170,8 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
                 for (size_t i = End; i-- > Begin && !Covered.Whole(T.Area);) {
                     const auto [a, b] = Spans[i - Begin];
                     const uint32_t Pixel = Shapes[i].Pixel;
-                    if (a < b) Covered.Add(a, b, [&](int l, int r) { Pieces.push_back({l, r, Pixel}); });
+                    if (a < b)
+                        Covered.Add(a, b, [&](int l, int r) { Pieces.push_back({l, r, Pixel}); });
                 }
                 End = Begin;
             }
@@ -232,8 +233,8 @@ struct TLineWalk {
         const int64_t LastY = Steep ? dy - 1 : dy;
         const int64_t First =
             std::max<int64_t>(sy > 0 ? int64_t(Area.top) - y0 : int64_t(y0) - (Area.bottom - 1), 0);
-        const int64_t End =
-            std::min<int64_t>(sy > 0 ? int64_t(Area.bottom) - 1 - y0 : int64_t(y0) - Area.top, LastY);
+        const int64_t End = std::min<int64_t>(
+            sy > 0 ? int64_t(Area.bottom) - 1 - y0 : int64_t(y0) - Area.top, LastY);
         if (First > End) return false;
         // Rows are painted downwards: from step First going down, from step End going up.
         const int64_t Y = sy > 0 ? First : End;
@@ -310,7 +311,8 @@ private:
     void PaintFlat(TSurface& S, int Stop) {
         int64_t t = Trail, l = Lead, r = Rem;
         for (int y = Next; y < Stop; ++y) {
-            const int64_t a = std::max(std::min(t, l), MinCol), b = std::min(std::max(t, l), MaxCol);
+            const int64_t a = std::max(std::min(t, l), MinCol),
+                          b = std::min(std::max(t, l), MaxCol);
             if (a < b) FillRun(S.Row(y) + a, b - a, Pixel);
             t = l;
             r += Inc;
@@ -341,6 +343,8 @@ void PaintInTurn(const TTarget& T, const std::vector<TPlaced>& Shapes) {
         if (Shapes[i].Kind == ZYN_SHAPE_LINE)
             DrawnLater[i] = !Lines.insert({R.left, R.top, R.right, R.bottom}).second;
     }
+    // Measured on a 1920 × 1080 bitmap: smaller bands lose more to leaving every line's loop
+    // once per band, one band of all rows more to cache misses.
     constexpr int Band = 128;
     std::vector<TLineWalk> Walks(Shapes.size());
     std::vector<uint8_t> Paints(Shapes.size());
@@ -362,7 +366,8 @@ void PaintInTurn(const TTarget& T, const std::vector<TPlaced>& Shapes) {
                     Walks[i].Paint(T.Surface, Bottom);
                     continue;
                 }
-                for (int y = std::max<int>(S.R.top, Top); y < std::min<int>(S.R.bottom, Bottom); ++y) {
+                for (int y = std::max<int>(S.R.top, Top); y < std::min<int>(S.R.bottom, Bottom);
+                     ++y) {
                     const auto [a, b] = RowSpan(S, y, A);
                     if (a < b) std::fill(T.Surface.Row(y) + a, T.Surface.Row(y) + b, S.Pixel);
                 }
