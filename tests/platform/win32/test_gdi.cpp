@@ -219,7 +219,7 @@ TEST(Gdi, ShapeListLinesMatchLineTo) {
 // area taller than the bands it is painted in, and random lines of every slope; lines are
 // drawn again with new colours so that later lines hide parts of earlier ones.
 TEST(Gdi, ShapeListLineFansMatchLineTo) {
-    const int W = 150, H = 97;
+    const int W = 150, H = 290;
     std::vector<ZYNSHAPE> List{{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x404040}};
     COLORREF Colour = 0x0000F0;
     auto Add = [&](RECT L) {
@@ -238,7 +238,7 @@ TEST(Gdi, ShapeListLineFansMatchLineTo) {
     };
     for (int k = 0; k < 300; ++k) Add({Next(2 * W), Next(2 * H), Next(2 * W), Next(2 * H)});
     ExpectSameAsInTurn(List, {{1, 0, W - 1, H - 1}}, W, H);
-    ExpectSameAsInTurn(List, {{0, 0, W, H}, {30, 20, 70, 60}}, W, H);
+    ExpectSameAsInTurn(List, {{0, 0, W, H}, {30, 120, 70, 160}}, W, H);
 }
 
 TEST(Gdi, FocusRectangleTwiceRestores) {
