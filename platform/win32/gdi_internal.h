@@ -147,22 +147,38 @@ uint32_t ForSurface(const TSurface& S, uint32_t Pixel);
 // Inline, with floor and ceil done on integers (exact for values an int holds): painting a
 // list of ellipses asks for one span per ellipse and row, and a library call per rounding
 // costs more than the square root.
-inline std::pair<int, int> EllipseRowSpan(int l, int t, int r, int b, int y) {
-    const double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
-    const double rx = (r - l) / 2.0, ry = (b - t) / 2.0;
-    const double v = (y + 0.5 - cy) / ry;
-    const double w = v * v >= 1 ? 0 : rx * std::sqrt(1 - v * v);
-    const double Left = cx - w - 0.5, Right = cx + w - 0.5;
-    const int LeftT = static_cast<int>(Left), RightT = static_cast<int>(Right);
-    int x0 = LeftT + (Left > LeftT ? 1 : 0);         // ceil(Left)
-    int x1 = RightT - (Right < RightT ? 1 : 0) + 1;  // floor(Right) + 1
-    if (x1 <= x0) {
-        const double Mid = cx - 0.5;
-        const int MidT = static_cast<int>(Mid);
-        x0 = MidT - (Mid < MidT ? 1 : 0);  // floor(Mid)
-        x1 = x0 + ((r - l) % 2 ? 1 : 2);
+// TEllipseRows gives the same spans with the centre and radii worked out once, for callers
+// asking for many rows of one ellipse.
+struct TEllipseRows {
+    int l, r;
+    bool Odd;  // an odd width: the span of a row the ellipse misses is one pixel, else two
+    double cx, cy, rx, ry;
+    TEllipseRows(int L, int t, int R, int b)
+        : l(L),
+          r(R),
+          Odd((R - L) % 2 != 0),
+          cx((L + R) / 2.0),
+          cy((t + b) / 2.0),
+          rx((R - L) / 2.0),
+          ry((b - t) / 2.0) {}
+    std::pair<int, int> Span(int y) const {
+        const double v = (y + 0.5 - cy) / ry;
+        const double w = v * v >= 1 ? 0 : rx * std::sqrt(1 - v * v);
+        const double Left = cx - w - 0.5, Right = cx + w - 0.5;
+        const int LeftT = static_cast<int>(Left), RightT = static_cast<int>(Right);
+        int x0 = LeftT + (Left > LeftT ? 1 : 0);         // ceil(Left)
+        int x1 = RightT - (Right < RightT ? 1 : 0) + 1;  // floor(Right) + 1
+        if (x1 <= x0) {
+            const double Mid = cx - 0.5;
+            const int MidT = static_cast<int>(Mid);
+            x0 = MidT - (Mid < MidT ? 1 : 0);  // floor(Mid)
+            x1 = x0 + (Odd ? 1 : 2);
+        }
+        return {std::max(x0, l), std::min(x1, r)};
     }
-    return {std::max(x0, l), std::min(x1, r)};
+};
+inline std::pair<int, int> EllipseRowSpan(int l, int t, int r, int b, int y) {
+    return TEllipseRows(l, t, r, b).Span(y);
 }
 std::vector<std::pair<int, int>> EllipseSpans(int l, int t, int r, int b);
 

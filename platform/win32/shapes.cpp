@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -26,6 +27,26 @@ struct TPlaced {
     uint32_t Pixel;
 };
 
+// Writes n pixels from p (none when n <= 0). Runs of lines and the pieces of ellipse rows are
+// mostly a few pixels long: overlapping stores of two pixels cover them without a loop.
+inline void FillRun(uint32_t* p, int64_t n, uint32_t Pixel) {
+    if (n > 8) {
+        std::fill(p, p + n, Pixel);
+        return;
+    }
+    if (n <= 1) {
+        if (n == 1) *p = Pixel;
+        return;
+    }
+    const uint64_t Two = uint64_t(Pixel) << 32 | Pixel;
+    std::memcpy(p, &Two, 8);
+    std::memcpy(p + n - 2, &Two, 8);
+    if (n > 4) {
+        std::memcpy(p + 2, &Two, 8);
+        std::memcpy(p + n - 4, &Two, 8);
+    }
+}
+
 // Where the painting goes: the area's rectangle on the surface and the DC's clipping.
 struct TTarget {
     TSurface& Surface;
@@ -35,7 +56,7 @@ struct TTarget {
     void Write(int y, int a, int b, uint32_t Pixel) const {
         // The area lies within the clipping, so one clipping rectangle holds all of it.
         if (Clips.size() == 1) {
-            std::fill(Surface.Row(y) + a, Surface.Row(y) + b, Pixel);
+            FillRun(Surface.Row(y) + a, b - a, Pixel);
             return;
         }
         for (const RECT& C : Clips) {
@@ -121,97 +142,199 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
         int a, b;
         uint32_t Pixel;
     };
+    // Each ellipse's centre and radii once, not once per row.
+    std::vector<TEllipseRows> Geometry;
+    Geometry.reserve(Shapes.size());
+    for (const TPlaced& S : Shapes) Geometry.emplace_back(S.R.left, S.R.top, S.R.right, S.R.bottom);
+    // A row's spans are worked out a chunk of shapes at a time before the chunk is walked:
+    // the divisions and square roots of a chunk then overlap instead of waiting on the walk.
+    constexpr size_t Chunk = 64;
+    std::array<TSpan, Chunk> Spans;
     std::vector<TPiece> Pieces;
     TCovered Covered;
     for (int y = Top; y < T.Area.bottom; ++y) {
         if (Fresh[size_t(y - Top)]) {
             Pieces.clear();
             Covered.Clear();
-            for (auto S = Shapes.rbegin(); S != Shapes.rend() && !Covered.Whole(T.Area); ++S) {
-                const auto [a, b] = RowSpan(*S, y, T.Area);
-                if (a < b)
-                    Covered.Add(a, b, [&](int l, int r) { Pieces.push_back({l, r, S->Pixel}); });
+            for (size_t End = Shapes.size(); End > 0 && !Covered.Whole(T.Area);) {
+                const size_t Begin = End > Chunk ? End - Chunk : 0;
+                for (size_t i = Begin; i < End; ++i) {
+                    const TPlaced& S = Shapes[i];
+                    TSpan Span{0, 0};
+                    if (y >= S.R.top && y < S.R.bottom && S.R.left < S.R.right)
+                        Span = S.Kind == ZYN_SHAPE_ELLIPSE ? Geometry[i].Span(y)
+                                                           : TSpan{S.R.left, S.R.right};
+                    Spans[i - Begin] = {std::max<int>(Span.first, T.Area.left),
+                                        std::min<int>(Span.second, T.Area.right)};
+                }
+                for (size_t i = End; i-- > Begin && !Covered.Whole(T.Area);) {
+                    const auto [a, b] = Spans[i - Begin];
+                    const uint32_t Pixel = Shapes[i].Pixel;
+                    if (a < b)
+                        Covered.Add(a, b, [&](int l, int r) { Pieces.push_back({l, r, Pixel}); });
+                }
+                End = Begin;
             }
         }
         for (const TPiece& P : Pieces) T.Write(y, P.a, P.b, P.Pixel);
     }
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+// Floor division with a remainder in [0, Den): Den > 0, Num of either sign.
+void DivFloor(int64_t Num, int64_t Den, int64_t& Q, int64_t& Rem) {
+    Q = Num / Den;
+    Rem = Num % Den;
+    if (Rem < 0) {
+        Rem += Den;
+        --Q;
+    }
 }
 
-// Calls Run(y, x0, x1) for each row y in [Top, Bottom) that the line from (x0, y0) to
-// (x1, y1) passes, with the columns [x0, x1) that ForEachLinePoint visits in that row. That
-// walk steps every time along its longer axis, so with dx, dy the distances and X, Y the
-// steps taken from the start, a steep line has the one column X = (2·dx·Y + dy) div (2·dy)
-// in row Y and a flat one the columns from (dx·(2Y − 1)) / (2·dy) rounded up to the same for
-// Y + 1: both advance by adding a fixed amount per row, so no point is visited one by one.
-template <class F>
-void ForEachLineRun(int x0, int y0, int x1, int y1, int Top, int Bottom, F&& Run) {
-    // Distances and products in 64 bits: a long line crossing the area far from its start
-    // would overflow dx·Y in 32.
-    const int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    if (dx == 0 && dy == 0) return;
-    const bool Steep = dy > dx;
-    // The steps Y of the rows within [Top, Bottom); a flat line has points in its last row.
-    const int64_t LastY = Steep ? dy - 1 : dy;
-    const int64_t First =
-        std::max<int64_t>(sy > 0 ? int64_t(Top) - y0 : int64_t(y0) - (Bottom - 1), 0);
-    const int64_t Last =
-        std::min<int64_t>(sy > 0 ? int64_t(Bottom) - 1 - y0 : int64_t(y0) - Top, LastY);
-    if (First > Last) return;
-    // The steps [Xa, Xb) along x in row Y: points of the line, so their columns fit an int.
-    auto Emit = [&](int64_t Y, int64_t Xa, int64_t Xb) {
-        if (Xa >= Xb) return;
-        const int y = int(y0 + sy * Y);
-        if (sx > 0)
-            Run(y, int(x0 + Xa), int(x0 + Xb));
-        else
-            Run(y, int(x0 - Xb + 1), int(x0 - Xa + 1));
-    };
-    if (dy == 0) {
-        Emit(0, 0, dx);
-        return;
+// A line painted down the area's rows in bands: the point of the walk LineTo uses
+// (ForEachLinePoint) in each row, worked out once with a division and then advanced by
+// adding a fixed amount per row, so a band costs no set-up. With dx, dy the distances and X, Y
+// the steps taken from the start, a steep line (dy > dx) has the one column
+// X = (2·dx·Y + dy) div (2·dy) in row Y; a flat one the columns from E(Y − 1) to E(Y), with
+// E(Y) = ceil(dx·(2Y + 1) / (2·dy)), cut to [0, dx]. A line going up is walked from its
+// bottom row with the same quantities stepped backwards: its remainder is kept as
+// 2·dy − 1 − remainder, which makes the backward step the same code as the forward one.
+struct TLineWalk {
+    uint32_t Pixel = 0;
+    bool Steep = false;
+    bool Inside = false;  // every column of the line lies within the area
+    int Next = 0;         // the next surface row to paint
+    int Last = -1;        // the last surface row to paint
+    int64_t Den = 1, Inc = 0, Rem = 0;
+    // Steep: the column of row Next and its change when the remainder carries. Flat: the
+    // columns between Trail and Lead belong to row Next; Lead moves by Step (and Carry) a row.
+    int64_t Col = 0, Carry = 0;
+    int64_t Trail = 0, Lead = 0, Step = 0;
+    int64_t MinCol = 0, MaxCol = 0;  // the columns [MinCol, MaxCol) the line may touch
+
+    // Prepares the walk of the line (x0, y0) → (x1, y1) within Area; false when it paints no
+    // pixel there.
+    bool Start(int x0, int y0, int x1, int y1, const RECT& Area, uint32_t APixel) {
+        // 64 bits: a long line crossing the area far from its start would overflow dx·Y in 32.
+        const int64_t dx = std::abs(int64_t(x1) - x0), dy = std::abs(int64_t(y1) - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        if (dx == 0 && dy == 0) return false;
+        Pixel = APixel;
+        Steep = dy > dx;
+        // Columns the steps X land on: x0 + X going right, x0 − X going left, with X in
+        // [0, dx] on a steep line (its last row may round up to dx) and in [0, dx) on a flat
+        // one, whose runs are cut there.
+        const int64_t Wide = Steep ? dx + 1 : dx;
+        const int64_t Lo = sx > 0 ? x0 : int64_t(x0) - Wide + 1, Hi = Lo + Wide;
+        MinCol = std::max<int64_t>(Lo, Area.left);
+        MaxCol = std::min<int64_t>(Hi, Area.right);
+        if (MinCol >= MaxCol) return false;
+        Inside = MinCol == Lo && MaxCol == Hi;
+        // The steps Y of the rows within the area; a flat line has points in its last row.
+        const int64_t LastY = Steep ? dy - 1 : dy;
+        const int64_t First =
+            std::max<int64_t>(sy > 0 ? int64_t(Area.top) - y0 : int64_t(y0) - (Area.bottom - 1), 0);
+        const int64_t End = std::min<int64_t>(
+            sy > 0 ? int64_t(Area.bottom) - 1 - y0 : int64_t(y0) - Area.top, LastY);
+        if (First > End) return false;
+        // Rows are painted downwards: from step First going down, from step End going up.
+        const int64_t Y = sy > 0 ? First : End;
+        Next = int(y0 + sy * Y);
+        Last = int(y0 + sy * (sy > 0 ? End : First));
+        const bool Back = sy < 0;
+        if (dy == 0) {  // one row, all of it
+            Trail = sx > 0 ? x0 : x0 + 1;
+            Lead = sx > 0 ? int64_t(x0) + dx : int64_t(x0) + 1 - dx;
+            return true;
+        }
+        Den = 2 * dy;
+        int64_t Q;
+        if (Steep) {
+            Inc = 2 * dx;
+            DivFloor(2 * dx * Y + dy, Den, Q, Rem);
+            Col = x0 + sx * Q;
+            Carry = Back ? -sx : sx;
+        } else {
+            // E(k) as quotient and remainder of dx·(2k + 1) + Den − 1; the lead is E(Y) going
+            // down the line and E(Y − 1) going up it, the trail the other one.
+            auto Boundary = [&](int64_t E) { return sx > 0 ? x0 + E : x0 + 1 - E; };
+            int64_t QT, RT;
+            DivFloor(dx * (2 * (Back ? Y : Y - 1) + 1) + Den - 1, Den, QT, RT);
+            DivFloor(dx * (2 * (Back ? Y - 1 : Y) + 1) + Den - 1, Den, Q, Rem);
+            Trail = Boundary(QT);
+            Lead = Boundary(Q);
+            Step = (2 * dx) / Den * (sx > 0 ? 1 : -1) * (Back ? -1 : 1);
+            Inc = (2 * dx) % Den;
+            Carry = (sx > 0 ? 1 : -1) * (Back ? -1 : 1);
+        }
+        if (Back) Rem = Den - 1 - Rem;
+        return true;
     }
-    const int64_t Den = 2 * dy;
-    if (Steep) {
-        const int64_t Num = 2 * dx * First + dy;  // X = Num div Den, kept as quotient and remainder
-        int64_t X = Num / Den, Rem = Num % Den;
-        for (int64_t Y = First; Y <= Last; ++Y) {
-            Emit(Y, X, X + 1);
-            Rem += 2 * dx;
-            if (Rem >= Den) {
-                Rem -= Den;
-                ++X;
+
+    // Paints the line's rows in [Next, Bottom).
+    void Paint(TSurface& S, int Bottom) {
+        const int Stop = std::min(Bottom, Last + 1);
+        if (Next >= Stop) return;
+        if (Steep)
+            PaintSteep(S, Stop);
+        else
+            PaintFlat(S, Stop);
+    }
+
+private:
+    void PaintSteep(TSurface& S, int Stop) {
+        uint32_t* Row = S.Row(Next);
+        const ptrdiff_t Stride = S.Stride;
+        int64_t c = Col, r = Rem;
+        const int64_t d = Den, i = Inc, k = Carry;
+        if (Inside) {
+            for (int y = Next; y < Stop; ++y, Row += Stride) {
+                Row[c] = Pixel;
+                r += i;
+                const bool Over = r >= d;
+                r -= Over ? d : 0;
+                c += Over ? k : 0;
+            }
+        } else {
+            for (int y = Next; y < Stop; ++y, Row += Stride) {
+                if (c >= MinCol && c < MaxCol) Row[c] = Pixel;
+                r += i;
+                const bool Over = r >= d;
+                r -= Over ? d : 0;
+                c += Over ? k : 0;
             }
         }
-        return;
+        Col = c;
+        Rem = r;
+        Next = Stop;
     }
-    // The end of row Y's columns (exclusive) is ceil(dx·(2Y + 1) / Den), the start of row
-    // Y + 1's; kept as quotient and remainder of dx·(2Y + 1) + Den − 1.
-    int64_t Begin = std::max<int64_t>(0, -FloorDiv(-dx * (2 * First - 1), Den));
-    const int64_t Num = dx * (2 * First + 1) + Den - 1;
-    int64_t End = Num / Den, Rem = Num % Den;
-    const int64_t Step = (2 * dx) / Den, StepRem = (2 * dx) % Den;
-    for (int64_t Y = First; Y <= Last; ++Y) {
-        Emit(Y, Begin, std::min(End, dx));
-        Begin = End;
-        End += Step;
-        Rem += StepRem;
-        if (Rem >= Den) {
-            Rem -= Den;
-            ++End;
+
+    void PaintFlat(TSurface& S, int Stop) {
+        int64_t t = Trail, l = Lead, r = Rem;
+        for (int y = Next; y < Stop; ++y) {
+            const int64_t a = std::max(std::min(t, l), MinCol),
+                          b = std::min(std::max(t, l), MaxCol);
+            if (a < b) FillRun(S.Row(y) + a, b - a, Pixel);
+            t = l;
+            r += Inc;
+            const bool Over = r >= Den;
+            r -= Over ? Den : 0;
+            l += Step + (Over ? Carry : 0);
         }
+        Trail = t;
+        Lead = l;
+        Rem = r;
+        Next = Stop;
     }
-}
+};
 
 // With lines among the shapes: every shape painted in order over the previous ones. A line
 // owns few pixels of the many it passes, but finding them costs more than painting all its
 // runs: a line is painted row by row (one column per row when steep, a run when flat).
-// A line drawn again later with the same ends is painted only then, its later drawing hiding
-// the earlier one everywhere.
+// The area is painted in bands of rows, every shape in turn within a band, so the rows being
+// painted stay in the cache. A line drawn again later with the same ends is painted only
+// then, its later drawing hiding the earlier one everywhere. Each clipping rectangle is
+// painted on its own: painting the list again over a pixel gives it the same colour, so
+// overlapping rectangles do no harm.
 void PaintInTurn(const TTarget& T, const std::vector<TPlaced>& Shapes) {
     std::vector<uint8_t> DrawnLater(Shapes.size());
     std::set<std::array<LONG, 4>> Lines;
@@ -220,31 +343,36 @@ void PaintInTurn(const TTarget& T, const std::vector<TPlaced>& Shapes) {
         if (Shapes[i].Kind == ZYN_SHAPE_LINE)
             DrawnLater[i] = !Lines.insert({R.left, R.top, R.right, R.bottom}).second;
     }
-    // Most targets are a bitmap whose clipping is one rectangle holding the whole area.
-    const bool OneClip = T.Clips.size() == 1;
-    const RECT& A = T.Area;
-    for (size_t i = 0; i < Shapes.size(); ++i) {
-        const TPlaced& S = Shapes[i];
-        if (S.Kind != ZYN_SHAPE_LINE) {
-            for (int y = std::max(S.R.top, A.top); y < std::min(S.R.bottom, A.bottom); ++y) {
-                const auto [a, b] = RowSpan(S, y, A);
-                if (a < b) T.Write(y, a, b, S.Pixel);
-            }
-            continue;
+    // Measured on a 1920 × 1080 bitmap: smaller bands lose more to leaving every line's loop
+    // once per band, one band of all rows more to cache misses.
+    constexpr int Band = 128;
+    std::vector<TLineWalk> Walks(Shapes.size());
+    std::vector<uint8_t> Paints(Shapes.size());
+    for (const RECT& Clip : T.Clips) {
+        const RECT A = Intersection(T.Area, Clip);
+        if (Empty(A)) continue;
+        for (size_t i = 0; i < Shapes.size(); ++i) {
+            const TPlaced& S = Shapes[i];
+            Paints[i] = S.Kind != ZYN_SHAPE_LINE ||
+                        (!DrawnLater[i] &&
+                         Walks[i].Start(S.R.left, S.R.top, S.R.right, S.R.bottom, A, S.Pixel));
         }
-        if (DrawnLater[i]) continue;
-        ForEachLineRun(S.R.left, S.R.top, S.R.right, S.R.bottom, A.top, A.bottom,
-                       [&](int y, int a, int b) {
-                           a = std::max<int>(a, A.left);
-                           b = std::min<int>(b, A.right);
-                           if (a >= b) return;
-                           if (!OneClip)
-                               T.Write(y, a, b, S.Pixel);
-                           else if (b - a == 1)
-                               T.Surface.Row(y)[a] = S.Pixel;
-                           else
-                               std::fill(T.Surface.Row(y) + a, T.Surface.Row(y) + b, S.Pixel);
-                       });
+        for (int Top = A.top; Top < A.bottom; Top += Band) {
+            const int Bottom = std::min<int>(Top + Band, A.bottom);
+            for (size_t i = 0; i < Shapes.size(); ++i) {
+                if (!Paints[i]) continue;
+                const TPlaced& S = Shapes[i];
+                if (S.Kind == ZYN_SHAPE_LINE) {
+                    Walks[i].Paint(T.Surface, Bottom);
+                    continue;
+                }
+                for (int y = std::max<int>(S.R.top, Top); y < std::min<int>(S.R.bottom, Bottom);
+                     ++y) {
+                    const auto [a, b] = RowSpan(S, y, A);
+                    if (a < b) std::fill(T.Surface.Row(y) + a, T.Surface.Row(y) + b, S.Pixel);
+                }
+            }
+        }
     }
 }
 

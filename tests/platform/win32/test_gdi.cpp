@@ -139,12 +139,13 @@ void DrawInTurn(HDC DC, const std::vector<ZYNSHAPE>& List) {
     }
 }
 
-// Paints the list once with ZynPaintShapes and once shape by shape, on 36 x 25 bitmaps with a
-// shifted origin, the given clipping rectangles and the area (0, 0, 32, 22); the pictures
-// must be the same pixel for pixel.
-void ExpectSameAsInTurn(const std::vector<ZYNSHAPE>& List, const std::vector<RECT>& Clips) {
-    TCanvasDC Turn(36, 25), Once(36, 25);
-    const RECT Area{0, 0, 32, 22};
+// Paints the list once with ZynPaintShapes and once shape by shape, on bitmaps of W + 4 by
+// H + 3 with a shifted origin, the given clipping rectangles and the area (0, 0, W, H); the
+// pictures must be the same pixel for pixel.
+void ExpectSameAsInTurn(const std::vector<ZYNSHAPE>& List, const std::vector<RECT>& Clips,
+                        int W = 32, int H = 22) {
+    TCanvasDC Turn(W + 4, H + 3), Once(W + 4, H + 3);
+    const RECT Area{0, 0, W, H};
     for (HDC DC : {Turn.DC, Once.DC}) {
         SetViewportOrgEx(DC, 2, 1, nullptr);
         for (size_t i = 0; i < Clips.size(); ++i) {
@@ -162,8 +163,8 @@ void ExpectSameAsInTurn(const std::vector<ZYNSHAPE>& List, const std::vector<REC
         SetViewportOrgEx(DC, 0, 0, nullptr);
         SelectClipRgn(DC, nullptr);
     }
-    for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 36; ++x) ASSERT_EQ(Once(x, y), Turn(x, y)) << x << "," << y;
+    for (int y = 0; y < H + 3; ++y)
+        for (int x = 0; x < W + 4; ++x) ASSERT_EQ(Once(x, y), Turn(x, y)) << x << "," << y;
 }
 
 // Painting a list of shapes in one pass gives the picture of drawing them one over another,
@@ -212,6 +213,32 @@ TEST(Gdi, ShapeListLinesMatchLineTo) {
     List.push_back({ZYN_SHAPE_LINE, {-90000, 20, 90000, 2}, 0xC000C0});
     ExpectSameAsInTurn(List, {{1, 0, 31, 21}});
     ExpectSameAsInTurn(List, {{0, 0, 32, 22}, {8, 5, 20, 12}});
+}
+
+// Fans of lines through a point near the middle, as the circle gradients draw them, on an
+// area taller than the bands it is painted in, and random lines of every slope; lines are
+// drawn again with new colours so that later lines hide parts of earlier ones.
+TEST(Gdi, ShapeListLineFansMatchLineTo) {
+    const int W = 150, H = 290;
+    std::vector<ZYNSHAPE> List{{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x404040}};
+    COLORREF Colour = 0x0000F0;
+    auto Add = [&](RECT L) {
+        List.push_back({ZYN_SHAPE_LINE, L, Colour});
+        Colour = (Colour * 7 + 0x1F3D5B) & 0xFFFFFF;
+    };
+    for (int Round = 0; Round < 2; ++Round)
+        for (int k = -4; k <= W + 6; ++k) {
+            Add({k, 0, W - k, H});
+            if (k <= H + 6) Add({0, k, W, H - k});
+        }
+    uint32_t Seed = 12345;
+    auto Next = [&](int Range) {
+        Seed = Seed * 1103515245 + 12345;
+        return int((Seed >> 8) % uint32_t(Range)) - Range / 4;
+    };
+    for (int k = 0; k < 300; ++k) Add({Next(2 * W), Next(2 * H), Next(2 * W), Next(2 * H)});
+    ExpectSameAsInTurn(List, {{1, 0, W - 1, H - 1}}, W, H);
+    ExpectSameAsInTurn(List, {{0, 0, W, H}, {30, 120, 70, 160}}, W, H);
 }
 
 TEST(Gdi, FocusRectangleTwiceRestores) {
