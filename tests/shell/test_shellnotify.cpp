@@ -222,7 +222,10 @@ TEST_F(TShellNotifyTest, NoticesOfOtherProcessesArrive) {
     EXPECT_EQ(std::count(Shell.Seen.begin(), Shell.Seen.end(), TSeen{SHCNE_UPDATEDIR, W, ""}), 1);
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(std::count(Shell.Seen.begin(), Shell.Seen.end(), TSeen{SHCNE_UPDATEDIR, W, ""}), 1);
-    EXPECT_TRUE(Kernel.Seen.empty());
+    // None of them reaches a registration for the kernel's events only (which may hear other
+    // processes of the test's session writing their own files meanwhile).
+    for (const TSeen& Got : Kernel.Seen)
+        EXPECT_NE(Got.Path1.rfind(W, 0), 0u) << "a notice reached the kernel's listener: " << Got;
     // Lines another process could have written badly are passed over.
     {
         std::ofstream Notices(ZynShellNoticeFile(), std::ios::app | std::ios::binary);
