@@ -14,6 +14,7 @@
 #include "platform/shell/fileoperation.h"
 #include "platform/win32/recyclebin.h"
 #include "tests/windowfixture.h"
+#include "tests/helpers/commandoutput.h"
 
 namespace fs = std::filesystem;
 
@@ -21,17 +22,6 @@ namespace {
 
 std::string Home() {
     return std::getenv("HOME");
-}
-
-std::string Shell(const std::string& Command) {
-    std::string Out;
-    if (FILE* P = popen(Command.c_str(), "r")) {
-        char Buffer[4096];
-        size_t N;
-        while ((N = fread(Buffer, 1, sizeof Buffer, P)) > 0) Out.append(Buffer, N);
-        pclose(P);
-    }
-    return Out;
 }
 
 std::string Read(const std::string& Path) {
@@ -44,7 +34,7 @@ std::string Read(const std::string& Path) {
 // The entries trash-list shows for items that came from below Folder (other file systems'
 // trashes may hold items of tests running beside this one).
 int ListedFrom(const std::string& Folder) {
-    std::istringstream Lines(Shell("trash-list 2>&1"));
+    std::istringstream Lines(CommandOutput("trash-list 2>&1"));
     int Count = 0;
     for (std::string Line; std::getline(Lines, Line);)
         Count += Line.find(" " + Folder + "/") != std::string::npos;
@@ -69,7 +59,7 @@ class TrashTest : public TWindowTest {};
 // trash-cli lists what we trashed with its original path and restores it; names that need
 // escaping and names that are taken both come through.
 TEST_F(TrashTest, TrashedItemsAreListedAndRestoredByTheTrashProgram) {
-    ASSERT_FALSE(Shell("command -v trash-list").empty()) << "trash-cli is missing (scripts/setup.sh)";
+    ASSERT_FALSE(CommandOutput("command -v trash-list").empty()) << "trash-cli is missing (scripts/setup.sh)";
     const std::string Dir = Home() + "/docs";
     const std::string Odd = Dir + "/50% off & m\xc3\xa9nu.txt";
     fs::create_directories(Dir + "/folder");
@@ -91,13 +81,13 @@ TEST_F(TrashTest, TrashedItemsAreListedAndRestoredByTheTrashProgram) {
     EXPECT_EQ(Info.rfind("[Trash Info]\nPath=" + Dir + "/50%25%20off%20%26%20m%C3%A9nu.txt\n"
                          "DeletionDate=", 0), 0u) << Info;
 
-    const std::string Listed = Shell("trash-list 2>&1");
+    const std::string Listed = CommandOutput("trash-list 2>&1");
     EXPECT_NE(Listed.find(" " + Odd + "\n"), std::string::npos) << Listed;
     EXPECT_NE(Listed.find(" " + Dir + "/folder\n"), std::string::npos) << Listed;
     EXPECT_EQ(ListedFrom(Dir), 4) << Listed;
 
     // Restore the folder (the only item trashed from below that path).
-    Shell("cd '" + Dir + "' && echo 0 | trash-restore '" + Dir + "/folder' >/dev/null 2>&1");
+    CommandOutput("cd '" + Dir + "' && echo 0 | trash-restore '" + Dir + "/folder' >/dev/null 2>&1");
     EXPECT_EQ(Read(Dir + "/folder/inner.txt"), "inner");
     EXPECT_EQ(ListedFrom(Dir), 3);
 }

@@ -23,6 +23,7 @@
 #include "system/zyntresourcedetails.h"
 #include "system/zyntsystemdetails.h"
 #include "system/zyntversiondetails.h"
+#include "tests/helpers/commandoutput.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ std::string Home() {
 }
 
 std::string Shell(const std::string& Command) {
-    std::string Out;
-    if (FILE* P = popen(Command.c_str(), "r")) {
-        char Buffer[4096];
-        while (size_t N = fread(Buffer, 1, sizeof Buffer, P)) Out.append(Buffer, N);
-        pclose(P);
-    }
-    return Trim(Out);
+    return Trim(CommandOutput(Command));
 }
 
 std::string WriteFile(const std::string& Name, const std::vector<uint8_t>& Bytes) {

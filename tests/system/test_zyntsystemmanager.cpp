@@ -23,21 +23,12 @@
 #include "platform/win32/sysparams.h"
 #include "system/zyntsystemmanager.h"
 #include "tests/windowfixture.h"
+#include "tests/helpers/commandoutput.h"
 
 namespace {
 
 std::string Home() {
     return getenv("HOME");
-}
-
-std::string Shell(const std::string& Command) {
-    std::string Out;
-    if (FILE* P = popen(Command.c_str(), "r")) {
-        char Buffer[4096];
-        while (size_t N = fread(Buffer, 1, sizeof Buffer, P)) Out.append(Buffer, N);
-        pclose(P);
-    }
-    return Out;
 }
 
 bool Exists(const std::string& Path) {
@@ -113,14 +104,14 @@ TEST_F(SystemManagerTest, LockKeysAreOneForTheWholeSession) {
     TZYNSystemManager M(nullptr);
     M.GetSystemKeys()->SetCapsLock(true);
     const std::string File = ZynSessionFolder() + "/lockkeys";
-    EXPECT_EQ(Shell("cat " + File), "100");
+    EXPECT_EQ(CommandOutput("cat " + File), "100");
     // Another process of the session switches Num Lock on and Caps Lock off.
     std::ofstream(File) << "010";
     EXPECT_FALSE(M.GetSystemKeys()->GetCapsLock());
     EXPECT_TRUE(M.GetSystemKeys()->GetNumLock());
     // A press here starts from the session's state, not from this process's last one.
     M.GetSystemKeys()->SetCapsLock(true);
-    EXPECT_EQ(Shell("cat " + File), "110");
+    EXPECT_EQ(CommandOutput("cat " + File), "110");
 }
 
 TEST_F(SystemManagerTest, OnlyTheSettingsObjectsAreStoredInTheFormFile) {
@@ -314,7 +305,7 @@ bool TrashPut(const std::string& Name) {
 // The entries of this test's own files (trashes of other file systems may hold items of
 // tests running beside this one).
 int TrashListCount() {
-    std::istringstream Lines(Shell("trash-list 2>/dev/null"));
+    std::istringstream Lines(CommandOutput("trash-list 2>/dev/null"));
     int Count = 0;
     for (std::string Line; std::getline(Lines, Line);)
         Count += Line.find(" " + Home() + "/") != std::string::npos;

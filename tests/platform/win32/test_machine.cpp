@@ -18,18 +18,9 @@
 #include "platform/win32/findfile.h"
 #include "platform/win32/machine.h"
 #include "platform/win32/registry.h"
+#include "tests/helpers/commandoutput.h"
 
 namespace {
-
-std::string Shell(const std::string& Command) {
-    std::string Out;
-    if (FILE* P = popen(Command.c_str(), "r")) {
-        char Buffer[4096];
-        while (size_t N = fread(Buffer, 1, sizeof Buffer, P)) Out.append(Buffer, N);
-        pclose(P);
-    }
-    return Out;
-}
 
 std::vector<std::string> DriveRoots() {
     std::vector<char> Buffer(GetLogicalDriveStrings(0, nullptr));
@@ -43,7 +34,7 @@ std::vector<std::string> DriveRoots() {
 TEST(Machine, FactsComeFromTheRunningSystem) {
     SYSTEM_INFO Info{};
     GetSystemInfo(&Info);
-    EXPECT_EQ(Info.dwNumberOfProcessors, static_cast<DWORD>(std::stoi(Shell("nproc"))));
+    EXPECT_EQ(Info.dwNumberOfProcessors, static_cast<DWORD>(std::stoi(CommandOutput("nproc"))));
     EXPECT_EQ(Info.dwPageSize, static_cast<DWORD>(sysconf(_SC_PAGESIZE)));
 
     char Host[256] = {};
@@ -62,7 +53,7 @@ TEST(Machine, FactsComeFromTheRunningSystem) {
     char User[64];
     DWORD UserSize = sizeof User;
     ASSERT_TRUE(GetUserName(User, &UserSize));
-    EXPECT_EQ(std::string(User), Trim(Shell("id -un")));
+    EXPECT_EQ(std::string(User), Trim(CommandOutput("id -un")));
     EXPECT_EQ(UserSize, std::strlen(User) + 1);
 
     // The hardware description was written from /proc/cpuinfo by GetSystemInfo.
@@ -71,7 +62,7 @@ TEST(Machine, FactsComeFromTheRunningSystem) {
     ASSERT_EQ(ZynRegQueryKeyValue(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
                                   "VendorIdentifier", nullptr, reinterpret_cast<Byte*>(Vendor), &VendorSize),
               ERROR_SUCCESS);
-    const std::string CpuVendor = Trim(Shell("grep -m1 '^vendor_id' /proc/cpuinfo | cut -d: -f2"));
+    const std::string CpuVendor = Trim(CommandOutput("grep -m1 '^vendor_id' /proc/cpuinfo | cut -d: -f2"));
     if (!CpuVendor.empty()) {
         EXPECT_EQ(std::string(Vendor), CpuVendor);
     }
@@ -111,7 +102,7 @@ TEST(Machine, MemoryMatchesProcMeminfo) {
     MEMORYSTATUSEX Ex{};
     Ex.dwLength = MEMORYSTATUSEX_SIZE;
     ASSERT_TRUE(GlobalMemoryStatusEx(&Ex));
-    const uint64_t Total = std::stoull(Shell("awk '/^MemTotal:/ {print $2}' /proc/meminfo")) * 1024;
+    const uint64_t Total = std::stoull(CommandOutput("awk '/^MemTotal:/ {print $2}' /proc/meminfo")) * 1024;
     EXPECT_EQ(Ex.ullTotalPhys, Total);
     EXPECT_LE(Ex.ullAvailPhys, Ex.ullTotalPhys);
     EXPECT_LE(Ex.dwMemoryLoad, 100u);
@@ -165,16 +156,16 @@ TEST(Drives, RootIsFirstWithItsRealSizesAndSerial) {
     EXPECT_EQ(Total, static_cast<uint64_t>(V.f_blocks) * V.f_frsize);
     EXPECT_LE(Available, Free);
     // df counts 1-K blocks of the same file system.
-    const uint64_t DfTotal = std::stoull(Shell("df -k --output=size / | tail -1")) * 1024;
+    const uint64_t DfTotal = std::stoull(CommandOutput("df -k --output=size / | tail -1")) * 1024;
     EXPECT_EQ(Total, DfTotal);
 
     char Label[64], System[64];
     DWORD Serial = 0, MaxLength = 0, Flags = 0;
     ASSERT_TRUE(GetVolumeInformation("/", Label, sizeof Label, &Serial, &MaxLength, &Flags, System, sizeof System));
-    EXPECT_EQ(std::string(System), Trim(Shell("findmnt -n -o FSTYPE /")));
+    EXPECT_EQ(std::string(System), Trim(CommandOutput("findmnt -n -o FSTYPE /")));
     EXPECT_EQ(MaxLength, static_cast<DWORD>(V.f_namemax));
     // The serial number folds the two halves of the file-system id that stat -f shows.
-    const uint64_t Fsid = std::stoull(Trim(Shell("stat -f -c %i /")), nullptr, 16);
+    const uint64_t Fsid = std::stoull(Trim(CommandOutput("stat -f -c %i /")), nullptr, 16);
     const DWORD Folded = static_cast<DWORD>(Fsid) ^ static_cast<DWORD>(Fsid >> 32);
     if (Folded != 0) {
         EXPECT_EQ(Serial, Folded);

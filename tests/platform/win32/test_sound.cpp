@@ -10,6 +10,7 @@
 
 #include "platform/win32/sound.h"
 #include "tests/helpers/wavesound.h"
+#include "tests/helpers/commandoutput.h"
 
 namespace {
 
@@ -176,12 +177,7 @@ bool HaveSox() {
 }
 
 std::string Output(const std::string& Command) {
-    std::string Out;
-    if (std::FILE* P = popen(Command.c_str(), "r")) {
-        char Buffer[256];
-        while (std::fgets(Buffer, sizeof Buffer, P)) Out += Buffer;
-        pclose(P);
-    }
+    std::string Out = CommandOutput(Command);
     while (!Out.empty() && (Out.back() == '\n' || Out.back() == ' ')) Out.pop_back();
     return Out;
 }

@@ -13,6 +13,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/win32/version.h"
 #include "platform/win32/versionblock.h"
+#include "tests/helpers/commandoutput.h"
 
 namespace {
 
@@ -64,13 +65,8 @@ std::string PefileDump(const std::string& File) {
         "f=pe.VS_FIXEDFILEINFO[0]\n"
         "for n in ('FileVersionMS','FileVersionLS','FileOS','FileType','FileFlags'): print('fixed', n, getattr(f,n))\n";
     std::ofstream(std::string(getenv("HOME")) + "/dump.py") << Script;
-    std::string Out;
-    if (FILE* P = popen(("/usr/bin/python3 " + std::string(getenv("HOME")) + "/dump.py " + File + " 2>/dev/null").c_str(), "r")) {
-        char Buffer[4096];
-        while (size_t N = fread(Buffer, 1, sizeof Buffer, P)) Out.append(Buffer, N);
-        pclose(P);
-    }
-    return Out;
+    return CommandOutput("/usr/bin/python3 " + std::string(getenv("HOME")) + "/dump.py " + File +
+                         " 2>/dev/null");
 }
 
 TEST(Version, ReadsARealPEFileAsAnIndependentReaderDoes) {

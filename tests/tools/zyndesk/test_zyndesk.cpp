@@ -7,22 +7,9 @@
 
 #include "platform/win32/session.h"
 #include "tests/helpers/childprocess.h"
+#include "tests/tools/zyndesk/deskrun.h"
 
 namespace {
-
-struct TRun {
-    int Code = -1;
-    std::string Out;
-};
-
-TRun Desk(const std::vector<std::string>& Args) {
-    TChildProcess P(ZYNDESK_EXE, Args);
-    TRun R;
-    std::string Line;
-    while (P.ReadLine(Line)) R.Out += Line + "\n";
-    R.Code = P.Wait();
-    return R;
-}
 
 struct TSessionChild {
     TChildProcess Process;
@@ -45,25 +32,25 @@ bool Contains(const std::string& Text, const std::string& Part) {
 TEST(ZynDeskTest, ListsWindowsTaskbarAndTrayAndClicksAnIcon) {
     TSessionChild App({"tray", "DeskApp", "Desk tip"});
     ASSERT_FALSE(App.Handle.empty());
-    const TRun Windows = Desk({"windows"});
+    const TDeskRun Windows = RunDesk({"windows"});
     EXPECT_EQ(Windows.Code, 0);
     EXPECT_TRUE(Contains(Windows.Out, App.Handle + "\t")) << Windows.Out;
     EXPECT_TRUE(Contains(Windows.Out, "\tDeskApp\tDeskApp\n")) << Windows.Out;
-    EXPECT_TRUE(Contains(Desk({"taskbar"}).Out, "\tDeskApp\n"));
-    EXPECT_TRUE(Contains(Desk({"tray"}).Out, App.Handle + "\t3\t"));
+    EXPECT_TRUE(Contains(RunDesk({"taskbar"}).Out, "\tDeskApp\n"));
+    EXPECT_TRUE(Contains(RunDesk({"tray"}).Out, App.Handle + "\t3\t"));
 
-    const TRun Click = Desk({"click-tray", "Desk tip", "--right"});
+    const TDeskRun Click = RunDesk({"click-tray", "Desk tip", "--right"});
     EXPECT_EQ(Click.Code, 0);
     EXPECT_EQ(App.Next(), "tray 3 516");
     EXPECT_EQ(App.Next(), "tray 3 517");
-    EXPECT_EQ(Desk({"click-tray", "No such tip"}).Code, 1);
+    EXPECT_EQ(RunDesk({"click-tray", "No such tip"}).Code, 1);
 }
 
 TEST(ZynDeskTest, DropsFilesInOrderWithTheirExactPaths) {
     TSessionChild App({"dropfiles", "Dropper"});
     ASSERT_FALSE(App.Handle.empty());
     const std::string Long = "/srv/" + std::string(300, 'n') + "/Q3 Report.PDF";
-    const TRun Dropped = Desk({"drop", "Dropper", "--at", "12,34", "/home/u/a b.txt", Long,
+    const TDeskRun Dropped = RunDesk({"drop", "Dropper", "--at", "12,34", "/home/u/a b.txt", Long,
                                "/tmp/Zed"});
     EXPECT_EQ(Dropped.Code, 0) << Dropped.Out;
     EXPECT_EQ(Dropped.Out, "dropped 3 on " + App.Handle + "\n");
@@ -71,27 +58,27 @@ TEST(ZynDeskTest, DropsFilesInOrderWithTheirExactPaths) {
     EXPECT_EQ(App.Next(), "file /home/u/a b.txt");
     EXPECT_EQ(App.Next(), "file " + Long);
     EXPECT_EQ(App.Next(), "file /tmp/Zed");
-    EXPECT_EQ(Desk({"drop", "No such window", "/tmp/x"}).Code, 1);
-    EXPECT_EQ(Desk({"drop", "Dropper"}).Code, 2);
+    EXPECT_EQ(RunDesk({"drop", "No such window", "/tmp/x"}).Code, 1);
+    EXPECT_EQ(RunDesk({"drop", "Dropper"}).Code, 2);
 }
 
 TEST(ZynDeskTest, PressesHotKeysAndEndsTheSessionAsTheWindowsAnswer) {
     TSessionChild Holder({"hotkey", "KeyHolder", std::to_string(MOD_CONTROL | MOD_SHIFT),
                           std::to_string('H')});
     ASSERT_EQ(Holder.Next(), "registered 1");
-    EXPECT_TRUE(Contains(Desk({"hotkeys"}).Out, "Ctrl+Shift+H\t" + Holder.Handle));
-    const TRun Key = Desk({"key", "ctrl+shift+h"});
+    EXPECT_TRUE(Contains(RunDesk({"hotkeys"}).Out, "Ctrl+Shift+H\t" + Holder.Handle));
+    const TDeskRun Key = RunDesk({"key", "ctrl+shift+h"});
     EXPECT_EQ(Key.Code, 0);
     EXPECT_EQ(Key.Out, "hot key Ctrl+Shift+H\n");
     EXPECT_EQ(Holder.Next(), "hotkey 7 " + std::to_string(MAKELPARAM(MOD_CONTROL | MOD_SHIFT, 'H')));
 
     TSessionChild Vetoing({"window", "Keeper", "Keeper", "veto"});
-    const TRun Vetoed = Desk({"end", "shutdown"});
+    const TDeskRun Vetoed = RunDesk({"end", "shutdown"});
     EXPECT_EQ(Vetoed.Code, 1);
     EXPECT_TRUE(Contains(Vetoed.Out, Vetoing.Handle + "\t")) << Vetoed.Out;
     EXPECT_TRUE(Contains(Vetoed.Out, "vetoed\n"));
     Vetoing.Process.Kill();
-    const TRun Ended = Desk({"end"});
+    const TDeskRun Ended = RunDesk({"end"});
     EXPECT_EQ(Ended.Code, 0);
     EXPECT_TRUE(Contains(Ended.Out, "ended\n"));
     EXPECT_EQ(ZynSessionEnds().size(), 2u);
@@ -99,24 +86,24 @@ TEST(ZynDeskTest, PressesHotKeysAndEndsTheSessionAsTheWindowsAnswer) {
 
 TEST(ZynDeskTest, ChangesTheDisplayModeForEveryProcess) {
     TSessionChild App({"window", "Viewer", "Viewer"});
-    const TRun Set = Desk({"display", "set", "800x600x32", "--store"});
+    const TDeskRun Set = RunDesk({"display", "set", "800x600x32", "--store"});
     EXPECT_EQ(Set.Code, 0);
     EXPECT_EQ(Set.Out, "changed\n");
     EXPECT_EQ(App.Next(), "display 32 800 600 800 600");
-    EXPECT_TRUE(Contains(Desk({"display"}).Out, "800x600x32@60\tswitches\tcurrent\n"));
-    EXPECT_EQ(Desk({"display", "current"}).Out, "800x600x32@60\n");
-    const TRun Bad = Desk({"display", "set", "333x222x8"});
+    EXPECT_TRUE(Contains(RunDesk({"display"}).Out, "800x600x32@60\tswitches\tcurrent\n"));
+    EXPECT_EQ(RunDesk({"display", "current"}).Out, "800x600x32@60\n");
+    const TDeskRun Bad = RunDesk({"display", "set", "333x222x8"});
     EXPECT_EQ(Bad.Code, 1);
     EXPECT_EQ(Bad.Out, "no such mode\n");
 }
 
 TEST(ZynDeskTest, BroadcastsReportEveryAnswer) {
     TSessionChild App({"window", "Ears", "Ears"});
-    const TRun R = Desk({"broadcast", "media-arrival", "e"});
+    const TDeskRun R = RunDesk({"broadcast", "media-arrival", "e"});
     EXPECT_EQ(R.Code, 0);
     EXPECT_TRUE(Contains(R.Out, App.Handle + "\t")) << R.Out;
     EXPECT_EQ(App.Next(), "device 32768 2 16 1");
-    EXPECT_EQ(Desk({"broadcast", "fontchange"}).Code, 0);
+    EXPECT_EQ(RunDesk({"broadcast", "fontchange"}).Code, 0);
     EXPECT_EQ(App.Next(), "fontchange");
 }
 
@@ -131,12 +118,12 @@ TEST(ZynDeskTest, BadCommandLinesGetUsageAndExitCodeTwo) {
         std::vector<std::string> Args;
         for (const char* A : B)
             if (A && *A) Args.push_back(A);
-        EXPECT_EQ(Desk(Args).Code, 2) << (B[0] ? B[0] : "");
+        EXPECT_EQ(RunDesk(Args).Code, 2) << (B[0] ? B[0] : "");
     }
-    const TRun Help = Desk({"--help"});
+    const TDeskRun Help = RunDesk({"--help"});
     EXPECT_EQ(Help.Code, 0);
     EXPECT_TRUE(Contains(Help.Out, "click-tray"));
-    EXPECT_TRUE(Contains(Desk({"end", "--help"}).Out, "Usage: zyndesk end"));
+    EXPECT_TRUE(Contains(RunDesk({"end", "--help"}).Out, "Usage: zyndesk end"));
 }
 
 }  // namespace

@@ -8,25 +8,12 @@
 #include "platform/win32/mapi.h"
 #include "platform/win32/ras.h"
 #include "tests/helpers/childprocess.h"
+#include "tests/tools/zyndesk/deskrun.h"
 
 namespace {
 
-struct TRun {
-    int Code = -1;
-    std::string Out;
-};
-
-TRun Desk(const std::vector<std::string>& Args) {
-    TChildProcess P(ZYNDESK_EXE, Args);
-    TRun R;
-    std::string Line;
-    while (P.ReadLine(Line)) R.Out += Line + "\n";
-    R.Code = P.Wait();
-    return R;
-}
-
 TEST(ZynDeskDialUpMailTest, ScriptsDialsAndRefusesBadOnes) {
-    ASSERT_EQ(Desk({"ras", "script", "Office", "--fail-at", "Authenticate", "--error", "678",
+    ASSERT_EQ(RunDesk({"ras", "script", "Office", "--fail-at", "Authenticate", "--error", "678",
                     "--step", "0"})
                   .Code,
               0);
@@ -41,8 +28,8 @@ TEST(ZynDeskDialUpMailTest, ScriptsDialsAndRefusesBadOnes) {
                                                 {"ras", "open"},
                                                 {"ras", "dial"},
                                                 {"mail", "inbox"}})
-        EXPECT_EQ(Desk(Bad).Code, 2) << Bad.back();
-    EXPECT_EQ(Desk({"ras", "hangup", "Nobody"}).Code, 1);
+        EXPECT_EQ(RunDesk(Bad).Code, 2) << Bad.back();
+    EXPECT_EQ(RunDesk({"ras", "hangup", "Nobody"}).Code, 1);
 }
 
 TEST(ZynDeskDialUpMailTest, ListsTheMailClientsFolders) {
@@ -60,14 +47,14 @@ TEST(ZynDeskDialUpMailTest, ListsTheMailClientsFolders) {
     M.nRecipCount = 2;
     M.lpRecips = To;
     ASSERT_EQ(MAPISendMail(0, 0, &M, 0, 0), SUCCESS_SUCCESS);
-    const TRun All = Desk({"mail", "all"});
+    const TDeskRun All = RunDesk({"mail", "all"});
     EXPECT_EQ(All.Code, 0);
     EXPECT_NE(All.Out.find("outbox\t"), std::string::npos) << All.Out;
     EXPECT_NE(All.Out.find("\t\"Bob\" <bob@zyn.invalid>\tQuarterly figures\n"), std::string::npos)
         << All.Out;
     EXPECT_NE(All.Out.find("fax\t"), std::string::npos) << All.Out;
     EXPECT_NE(All.Out.find("\t+49 30 555\tQuarterly figures\n"), std::string::npos) << All.Out;
-    EXPECT_EQ(Desk({"mail", "sent"}).Out, "");
+    EXPECT_EQ(RunDesk({"mail", "sent"}).Out, "");
 }
 
 }  // namespace

@@ -8,25 +8,12 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/shellapi.h"
 #include "tests/helpers/childprocess.h"
+#include "tests/tools/zyndesk/deskrun.h"
 #include "tests/helpers/filetext.h"
 
 namespace {
 
 const std::string AppChild = ZYN_APPCHILD;
-
-struct TDeskRun {
-    int Code = -1;
-    std::string Out;
-};
-
-TDeskRun RunDesk(const std::vector<std::string>& Args) {
-    TChildProcess P(ZYNDESK_EXE, Args);
-    TDeskRun R;
-    std::string Line;
-    while (P.ReadLine(Line)) R.Out += Line + "\n";
-    R.Code = P.Wait();
-    return R;
-}
 
 void SetValue(HKEY Root, const std::string& Key, const std::string& Name, const std::string& Value) {
     ASSERT_EQ(RegSetKeyValue(Root, Key.c_str(), Name.c_str(), REG_SZ, Value.c_str(),
