@@ -1,11 +1,15 @@
 // BMP and ICO files and image lists.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "platform/win32/bitmapfiles.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/imagelist.h"
+#include "tests/helpers/commandoutput.h"
 
 namespace {
 
@@ -105,6 +109,17 @@ TEST(BitmapFiles, IconsKeepImageAndMask) {
     DeleteObject(Mask);
     const auto File = ZynWriteICO(Icon);
     DestroyIcon(Icon);
+    // ImageMagick reads the same picture from the file: red and opaque on the left, transparent
+    // on the right.
+    {
+        const std::string Path = std::string(std::getenv("HOME")) + "/written.ico";
+        std::ofstream(Path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(File.data()), std::streamsize(File.size()));
+        const std::string Pixels = CommandOutput("convert " + Path + " -depth 8 txt:- 2>&1");
+        EXPECT_NE(Pixels.find("16,16,"), std::string::npos) << Pixels.substr(0, 200);
+        EXPECT_NE(Pixels.find("\n1,3: (255,0,0,255)"), std::string::npos) << Pixels.substr(0, 400);
+        EXPECT_NE(Pixels.find("\n12,3: (0,0,0,0)"), std::string::npos) << Pixels.substr(0, 400);
+    }
     String Error;
     HICON Back = ZynReadICO(File.data(), File.size(), Error);
     ASSERT_TRUE(Back) << Error;
