@@ -588,17 +588,24 @@ private:
     }
 };
 
-// Copies n pixels to the surface. Stores that bypass the cache: the picture is far larger than
-// the cache and is not read again here, and the lines need not be fetched before being written.
-void CopyOut(uint32_t* To, const uint32_t* From, int64_t n) {
+// Copies n pixels of a band's row to the surface, Base where no line painted (order word 0).
+// Stores that bypass the cache: the picture is far larger than the cache and is not read again
+// here, and the lines need not be fetched before being written.
+void CopyOut(uint32_t* To, const uint32_t* From, const uint32_t* Order, uint32_t Base, int64_t n) {
     int64_t i = 0;
+    auto One = [&](int64_t j) { To[j] = Order[j] ? From[j] : Base; };
 #if defined(ZYN_FAN_LANES)
-    for (; i < n && (reinterpret_cast<uintptr_t>(To + i) & 15) != 0; ++i) To[i] = From[i];
-    for (; i + 4 <= n; i += 4)
+    for (; i < n && (reinterpret_cast<uintptr_t>(To + i) & 15) != 0; ++i) One(i);
+    const __m128i Under = _mm_set1_epi32(int32_t(Base)), Zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i Open =
+            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Order + i)), Zero);
+        const __m128i Painted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + i));
         _mm_stream_si128(reinterpret_cast<__m128i*>(To + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + i)));
+                         _mm_or_si128(_mm_andnot_si128(Open, Painted), _mm_and_si128(Open, Under)));
+    }
 #endif
-    for (; i < n; ++i) To[i] = From[i];
+    for (; i < n; ++i) One(i);
 }
 
 // The area is painted in bands of rows gathered in a buffer that stays in the cache: the fans
@@ -612,9 +619,14 @@ void PaintArea(const std::vector<TFanGroup>& Groups, TSurface& S, const RECT& A,
     // cache instead of a few (1920 columns make 120 lines a row, which uses 8 sets of 64).
     // Eight lanes write up to seven words past the last column.
     const int64_t Width = ((R + 7 + 15) / 16 | 1) * 16;
-    // The band's pixels and order words, [L, R) of each row used.
-    std::vector<uint32_t> Pixels(static_cast<size_t>(Band * Width)),
-        Order(static_cast<size_t>(Band * Width));
+    // The band's pixels and order words, [L, R) of each row used; kept from call to call; a new
+    // buffer of this size would cost its pages' first faults every time.
+    thread_local std::vector<uint32_t> Pixels, Order;
+    const size_t Size = static_cast<size_t>(Band * Width);
+    if (Pixels.size() < Size) {
+        Pixels.resize(Size);
+        Order.resize(Size);
+    }
     std::vector<TColumnsOfFan> Columns;
     for (const TFanGroup& G : Groups)
         if (!G.Vertical) Columns.emplace_back(G, A);
@@ -624,7 +636,6 @@ void PaintArea(const std::vector<TFanGroup>& Groups, TSurface& S, const RECT& A,
             uint32_t* const Pix = Pixels.data() + (y - y0) * Width;
             uint32_t* const Ord = Order.data() + (y - y0) * Width;
             std::fill(Ord + L, Ord + R, 0);
-            if (Base) std::fill(Pix + L, Pix + R, *Base);
             for (const TFanGroup& G : Groups) {
                 if (!G.Vertical) continue;
                 const int64_t P = G.Position(y);
@@ -637,7 +648,7 @@ void PaintArea(const std::vector<TFanGroup>& Groups, TSurface& S, const RECT& A,
             const uint32_t* const Ord = Order.data() + (y - y0) * Width;
             uint32_t* const Row = S.Row(int(y));
             if (Base) {
-                CopyOut(Row + L, Pix + L, R - L);
+                CopyOut(Row + L, Pix + L, Ord + L, *Base, R - L);
                 continue;
             }
             for (int64_t x = L; x < R; ++x)
