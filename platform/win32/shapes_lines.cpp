@@ -90,13 +90,19 @@ bool& FanLanesAllowed() {
 struct TFanGroup {
     bool Vertical = true;  // between two rows: pieces are columns of a row
     bool Single = true, Plus = true, Up = true;
-    int64_t D = 1, C = 0, Start = 0;       // distance of the edges, sum of the ends, first edge
-    int Dir = 1;                           // +1 when the lines go towards larger rows (columns)
-    int64_t K0 = 0, K1 = 0;                // the first and last line present
-    std::vector<TPacked> Packed;           // per k − K0; 0 when no line starts there
-    std::vector<int64_t> Prev, Next;       // the last line at or before, the first at or after k
-    bool Dense = false;                    // every k in [K0, K1] has a line
-    std::vector<uint32_t> Orders, Pixels;  // the halves of Packed, for vector loads
+    int64_t D = 1, C = 0, Start = 0;  // distance of the edges, sum of the ends, first edge
+    int Dir = 1;                      // +1 when the lines go towards larger rows (columns)
+    int64_t K0 = 0, K1 = 0;           // the first and last line present
+    std::vector<TPacked> Packed;      // per k − K0; 0 when no line starts there
+    std::vector<int64_t> Prev, Next;  // the last line at or before, the first at or after k
+    bool Dense = false;               // every k in [K0, K1] has a line
+    // Line k is line IdBase + k − K0 of the fans' table: List (its list position + 1, 0 for no
+    // line) and Colour (its pixel).
+    uint32_t IdBase = 0;
+    const uint32_t* List = nullptr;
+    const uint32_t* Colour = nullptr;
+
+    uint32_t Id(int64_t k) const { return IdBase + uint32_t(k - K0); }
 
     int64_t Position(int64_t Coordinate) const { return Dir * (Coordinate - Start); }
     int64_t Last() const { return Single ? D - 1 : D; }
@@ -127,13 +133,12 @@ struct TFanGroup {
     }
     // The latest line among k in [lo, hi]; 0 when none is present there. Without branches:
     // whether a column shows a line of the group changes from column to column.
-    TPacked Winner(int64_t lo, int64_t hi) const {
+    uint32_t Winner(int64_t lo, int64_t hi) const {
         lo = std::max(lo, K0);
         hi = std::min(hi, K1);
         const int64_t k =
             Up ? Prev[size_t(std::max(hi, K0) - K0)] : Next[size_t(std::min(lo, K1) - K0)];
-        const TPacked v = Packed[size_t(k - K0)];
-        return k >= lo && k <= hi ? v : 0;
+        return k >= lo && k <= hi ? Id(k) : 0;
     }
     // The k of the lines covering t, from the two steps at t.
     static std::pair<int64_t, int64_t> Covering(bool Neg, const TStep& S, const TStep& E) {
@@ -146,14 +151,13 @@ struct TFanGroup {
         const auto [s1, e1] = Piece(c, K1);
         return {std::min(s0, s1), std::max(e0, e1)};
     }
-    // Every line's piece at P within [Lo, Hi) passed to Out(t, word).
+    // Every line's piece at P within [Lo, Hi) passed to Out(t, line id).
     template <class F>
     void Brute(const TCoef& c, int64_t Lo, int64_t Hi, F&& Out) const {
         for (int64_t k = K0; k <= K1; ++k) {
-            const TPacked v = Packed[size_t(k - K0)];
-            if (!v) continue;
+            if (!Packed[size_t(k - K0)]) continue;
             const auto [s, e] = Piece(c, k);
-            for (int64_t t = std::max(s, Lo); t < std::min(e, Hi); ++t) Out(t, v);
+            for (int64_t t = std::max(s, Lo); t < std::min(e, Hi); ++t) Out(t, Id(k));
         }
     }
     // Single lines with every k present cover every position of their extent (their pieces
@@ -183,19 +187,21 @@ void WithFlags(bool Neg, bool Rising, F&& Walk) {
 }
 
 // Where a walk writes: its position j is Pixels[j · PixelStep], and Order[j · OrderStep]
-// holds the list position + 1 of the line painted there so far (0: none). A row is walked
+// holds the id of the line painted there so far (0: none), whose list position decides
+// whether a line is later. A row is walked
 // with steps of 1, a column with the strides of the surface and of the order plane.
 struct TWalkOut {
     uint32_t* Pixels;
     ptrdiff_t PixelStep;
     uint32_t* Order;
     ptrdiff_t OrderStep;
-    void Put(int64_t j, TPacked v) const {
-        const uint32_t i = uint32_t(v >> 32);
+    const uint32_t* List;  // the fans' table
+    const uint32_t* Colour;
+    void Put(int64_t j, uint32_t Id) const {
         uint32_t& o = Order[j * OrderStep];
-        if (i > o) {  // rarely false: groups seldom overlap
-            o = i;
-            Pixels[j * PixelStep] = uint32_t(v);
+        if (List[Id] > List[o]) {  // rarely false: groups seldom overlap
+            o = Id;
+            Pixels[j * PixelStep] = Colour[Id];
         }
     }
 };
@@ -224,18 +230,18 @@ TWalk StartWalk(const TFanGroup& G, const TCoef& c, int64_t t) {
 
 template <bool Neg, bool Rising>
 void WalkDense(const TFanGroup& G, TWalk& W, int64_t n, const TWalkOut& O) {
-    const TPacked* Packed = G.Packed.data();
+    const uint32_t Base = G.IdBase;
     const TWalkOut Out = O;  // in locals: the stores cannot change it
     TStep S0 = W.S0, S1 = W.S1;
     int64_t j = 0;
     for (; j + 1 < n; j += 2) {
-        Out.Put(j, Packed[G.DenseIndex<Neg, Rising>(S0.q)]);
-        Out.Put(j + 1, Packed[G.DenseIndex<Neg, Rising>(S1.q)]);
+        Out.Put(j, Base + uint32_t(G.DenseIndex<Neg, Rising>(S0.q)));
+        Out.Put(j + 1, Base + uint32_t(G.DenseIndex<Neg, Rising>(S1.q)));
         S0.Next();
         S1.Next();
     }
     if (j < n) {
-        Out.Put(j, Packed[G.DenseIndex<Neg, Rising>(S0.q)]);
+        Out.Put(j, Base + uint32_t(G.DenseIndex<Neg, Rising>(S0.q)));
         S0.Next();
         std::swap(S0, S1);
     }
@@ -246,7 +252,6 @@ void WalkDense(const TFanGroup& G, TWalk& W, int64_t n, const TWalkOut& O) {
 // against the other end.
 template <bool Neg, bool Rising>
 void WalkRuns(const TFanGroup& G, TWalk& W, int64_t n, const TWalkOut& O) {
-    const TPacked* Packed = G.Packed.data();
     const TWalkOut Out = O;
     const int64_t K0 = G.K0, K1 = G.K1;
     TStep S = W.S0, E = W.S1;
@@ -254,8 +259,7 @@ void WalkRuns(const TFanGroup& G, TWalk& W, int64_t n, const TWalkOut& O) {
         const int64_t lo = std::max(Neg ? -S.q : E.q + 1, K0);
         const int64_t hi = std::min(Neg ? -E.q - 1 : S.q, K1);
         const int64_t k = std::min(std::max(Rising ? hi : lo, K0), K1);
-        const TPacked v = Packed[k - K0];
-        Out.Put(j, lo <= hi ? v : 0);
+        Out.Put(j, lo <= hi ? G.Id(k) : 0);
         S.Next();
         E.Next();
     }
@@ -337,8 +341,9 @@ void WalkLanes(const TFanGroup& G, TLanes& Ln, int64_t j0, int64_t n, uint32_t* 
     const __m256i aLess = _mm256_sub_epi32(a, One), eaLess = _mm256_sub_epi32(ea, One);
     const __m256i First = ZYN_VEC(Ln.First), Final = ZYN_VEC(Ln.Final);
     __m256i q = ZYN_VEC(Ln.q), r = ZYN_VEC(Ln.r), eq = ZYN_VEC(Ln.eq), er = ZYN_VEC(Ln.er);
-    const int* Orders = reinterpret_cast<const int*>(G.Orders.data());
-    const int* Colours = reinterpret_cast<const int*>(G.Pixels.data());
+    const int* List = reinterpret_cast<const int*>(G.List);
+    const int* Colours = reinterpret_cast<const int*>(G.Colour);
+    const __m256i IdBase = _mm256_set1_epi32(int32_t(G.IdBase));
     auto Negate = [&](__m256i x) { return _mm256_sub_epi32(Zero, x); };
     for (int64_t j = 0; j < n; ++j) {
         const __m256i J = _mm256_set1_epi32(int32_t(j0 + j));
@@ -355,14 +360,21 @@ void WalkLanes(const TFanGroup& G, TLanes& Ln, int64_t j0, int64_t n, uint32_t* 
             k = Rising ? (Neg ? _mm256_sub_epi32(Negate(q), One) : q)
                        : (Neg ? Negate(q) : _mm256_add_epi32(q, One));
         }
-        k = _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(k, K0), K1), K0);
-        const __m256i Line = _mm256_i32gather_epi32(Orders, k, 4);
+        const __m256i Line = _mm256_add_epi32(
+            _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(k, K0), K1), K0), IdBase);
         __m256i* const O = reinterpret_cast<__m256i*>(Order + j * Step);
         __m256i* const P = reinterpret_cast<__m256i*>(Pixels + j * Step);
         const __m256i Was = _mm256_loadu_si256(O);
-        const __m256i Take = _mm256_andnot_si256(Outside, _mm256_cmpgt_epi32(Line, Was));
+        __m256i Take = _mm256_andnot_si256(Outside, _mm256_cmpeq_epi32(Zero, Zero));
+        // Where another line is already painted, the later of the two (rare: groups meet only
+        // at their edges, so the list positions are looked up only then).
+        if (!_mm256_testz_si256(Was, Take)) {
+            const __m256i Now = _mm256_i32gather_epi32(List, Line, 4);
+            const __m256i Then = _mm256_i32gather_epi32(List, Was, 4);
+            Take = _mm256_and_si256(Take, _mm256_cmpgt_epi32(Now, Then));
+        }
         if (!_mm256_testz_si256(Take, Take)) {
-            const __m256i Colour = _mm256_i32gather_epi32(Colours, k, 4);
+            const __m256i Colour = _mm256_i32gather_epi32(Colours, Line, 4);
             _mm256_storeu_si256(O, _mm256_blendv_epi8(Was, Line, Take));
             _mm256_storeu_si256(P, _mm256_blendv_epi8(_mm256_loadu_si256(P), Colour, Take));
         }
@@ -416,10 +428,11 @@ bool WalkRowLanes(const TFanGroup& G, const TCoef& c, int64_t From, int64_t To, 
     auto [S, E] = LaneSteps(G, c, From, 1);
     const int64_t M = 2 * G.D;
     TLanes Ln;
+    const int64_t Sdq = 8 * M / S.a, Sdr = 8 * M % S.a, Edq = 8 * M / E.a, Edr = 8 * M % E.a;
     for (int i = 0; i < 8; ++i) {
         TStep S8 = S, E8 = E;
-        S8.dq = 8 * M / S.a, S8.dr = 8 * M % S.a;
-        E8.dq = 8 * M / E.a, E8.dr = 8 * M % E.a;
+        S8.dq = Sdq, S8.dr = Sdr;
+        E8.dq = Edq, E8.dr = Edr;
         // The walk's last quotient must fit too.
         TStep SEnd = S8, EEnd = E8;
         SEnd.q += Steps * (S8.dq + 1), EEnd.q += Steps * (E8.dq + 1);
@@ -437,8 +450,8 @@ void WalkRow(const TFanGroup& G, int64_t P, int64_t L, int64_t R, uint32_t* Pixe
              uint32_t* Order) {
     const TCoef c = G.Coef(P);
     if (!G.Regular(c, P)) {
-        const TWalkOut O{Pixels, 1, Order, 1};
-        G.Brute(c, L, R, [&](int64_t t, TPacked v) { O.Put(t, v); });
+        const TWalkOut O{Pixels, 1, Order, 1, G.List, G.Colour};
+        G.Brute(c, L, R, [&](int64_t t, uint32_t Id) { O.Put(t, Id); });
         return;
     }
     const auto [s, e] = G.Extent(c);
@@ -448,7 +461,7 @@ void WalkRow(const TFanGroup& G, int64_t P, int64_t L, int64_t R, uint32_t* Pixe
         WalkRowLanes(G, c, From, To, Pixels, Order))
         return;
     TWalk W = StartWalk(G, c, From);
-    Walk(G, c.As < 0, W, To - From, TWalkOut{Pixels + From, 1, Order + From, 1});
+    Walk(G, c.As < 0, W, To - From, TWalkOut{Pixels + From, 1, Order + From, 1, G.List, G.Colour});
 }
 
 // A column of a fan between two columns, walked down its rows [First, Final] a band of rows
@@ -473,7 +486,7 @@ struct TOctet {
 // A column worked out line by line: the word of each row of the area.
 struct TSpecialColumn {
     int64_t x;
-    std::vector<TPacked> Rows;
+    std::vector<uint32_t> Rows;  // line ids
 };
 
 // The columns of a fan between two columns within one area, those whose pieces fall and those
@@ -491,10 +504,10 @@ struct TColumnsOfFan {
             if (P < 0 || P > G->Last()) continue;
             const TCoef c = G->Coef(P);
             if (!G->Regular(c, P)) {
-                TSpecialColumn Col{x, std::vector<TPacked>(size_t(Bottom - Top))};
-                G->Brute(c, Top, Bottom, [&](int64_t t, TPacked v) {
-                    TPacked& b = Col.Rows[size_t(t - Top)];
-                    b = std::max(b, v);
+                TSpecialColumn Col{x, std::vector<uint32_t>(size_t(Bottom - Top))};
+                G->Brute(c, Top, Bottom, [&](int64_t t, uint32_t Id) {
+                    uint32_t& b = Col.Rows[size_t(t - Top)];
+                    if (G->List[Id] > G->List[b]) b = Id;
                 });
                 Special.push_back(std::move(Col));
                 continue;
@@ -551,7 +564,8 @@ struct TColumnsOfFan {
         for (const TSpecialColumn& Col : Special)
             for (int64_t y = y0; y < y1; ++y) {
                 const ptrdiff_t Row = (y - y0) * Width;
-                TWalkOut{Pixels + Row, 1, Order + Row, 1}.Put(Col.x, Col.Rows[size_t(y - Top)]);
+                TWalkOut{Pixels + Row, 1, Order + Row, 1, G->List, G->Colour}.Put(
+                    Col.x, Col.Rows[size_t(y - Top)]);
             }
     }
 
@@ -577,7 +591,7 @@ private:
                 Col.Started = true;
             }
             const ptrdiff_t At = (From - y0) * Width + Col.x;
-            const TWalkOut O{Pixels + At, Width, Order + At, Width};
+            const TWalkOut O{Pixels + At, Width, Order + At, Width, Fan.List, Fan.Colour};
             if (!Fan.Dense)
                 WalkSparse(Fan, Neg, Col.W, To - From, O);
             else if (Fan.Single)
@@ -711,10 +725,7 @@ void AddGroups(std::vector<TFanGroup>& Out, const TFanKey& Key, int64_t K,
         G.Prev.resize(n);
         G.Next.resize(n);
         G.Dense = std::all_of(G.Packed.begin(), G.Packed.end(), [](TPacked v) { return v != 0; });
-        for (TPacked v : G.Packed) {
-            G.Orders.push_back(uint32_t(v >> 32));
-            G.Pixels.push_back(uint32_t(v));
-        }
+
         int64_t Seen = G.K0;
         for (size_t i = 0; i < n; ++i) {
             if (G.Packed[i]) Seen = G.K0 + int64_t(i);
@@ -730,7 +741,22 @@ void AddGroups(std::vector<TFanGroup>& Out, const TFanKey& Key, int64_t K,
 
 }  // namespace
 
-TLineFans::TLineFans(std::vector<TFanGroup> Groups) : FGroups(std::move(Groups)) {}
+TLineFans::TLineFans(std::vector<TFanGroup> Groups) : FGroups(std::move(Groups)) {
+    // The table of lines, id 0 standing for no line.
+    FList.assign(1, 0);
+    FColour.assign(1, 0);
+    for (TFanGroup& G : FGroups) {
+        G.IdBase = uint32_t(FList.size());
+        for (TPacked v : G.Packed) {
+            FList.push_back(uint32_t(v >> 32));
+            FColour.push_back(uint32_t(v));
+        }
+    }
+    for (TFanGroup& G : FGroups) {
+        G.List = FList.data();
+        G.Colour = FColour.data();
+    }
+}
 TLineFans::~TLineFans() = default;
 
 std::unique_ptr<TLineFans> TLineFans::Find(const std::vector<TListedLine>& Lines) {

@@ -45,6 +45,8 @@ public:
 
 private:
     std::vector<TFanGroup> FGroups;
+    // Per line id: its list position + 1 (0: no line there) and its pixel.
+    std::vector<uint32_t> FList, FColour;
 };
 
 }  // namespace GdiDetail
