@@ -41,9 +41,14 @@ namespace {
 // two words is the line drawn later. Zero is no line.
 using TPacked = uint64_t;
 
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-    const int64_t q = a / b;
-    return a % b < 0 ? q - 1 : q;
+// floor(a / b) for b > 0 and |a| below 2^53. A division of doubles takes a fraction of the
+// time of a 64-bit integer division (a walk is set up for every row); its rounding and the
+// truncation can miss the floor by one, which the products mend.
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = static_cast<int64_t>(double(a) / double(b));  // truncated: one more to mend
+    while (q * b > a) --q;
+    while ((q + 1) * b <= a) ++q;
+    return q;
 }
 
 // The pieces of a group's lines at one position: line k covers [floor((As·k + Bs) / 2D),
@@ -63,8 +68,8 @@ struct TStep {
         q = FloorDiv(N, A);
         r = N - q * A;
         a = A;
-        dq = Stride * M / A;
-        dr = Stride * M % A;
+        dq = FloorDiv(Stride * M, A);
+        dr = Stride * M - dq * A;
     }
     void Next() {  // without a branch: the carry follows no pattern a predictor learns
         r += dr;
@@ -428,7 +433,8 @@ bool WalkRowLanes(const TFanGroup& G, const TCoef& c, int64_t From, int64_t To, 
     auto [S, E] = LaneSteps(G, c, From, 1);
     const int64_t M = 2 * G.D;
     TLanes Ln;
-    const int64_t Sdq = 8 * M / S.a, Sdr = 8 * M % S.a, Edq = 8 * M / E.a, Edr = 8 * M % E.a;
+    const int64_t Sdq = FloorDiv(8 * M, S.a), Sdr = 8 * M - Sdq * S.a;
+    const int64_t Edq = FloorDiv(8 * M, E.a), Edr = 8 * M - Edq * E.a;
     for (int i = 0; i < 8; ++i) {
         TStep S8 = S, E8 = E;
         S8.dq = Sdq, S8.dr = Sdr;
@@ -649,7 +655,9 @@ void PaintArea(const std::vector<TFanGroup>& Groups, TSurface& S, const RECT& A,
         for (int64_t y = y0; y < y1; ++y) {
             uint32_t* const Pix = Pixels.data() + (y - y0) * Width;
             uint32_t* const Ord = Order.data() + (y - y0) * Width;
-            std::fill(Ord + L, Ord + R, 0);
+            // Up to the row's end: lanes past the last column read (and keep) these words, and
+            // ids left there by an earlier, wider area would name lines of another table.
+            std::fill(Ord + L, Ord + Width, 0);
             for (const TFanGroup& G : Groups) {
                 if (!G.Vertical) continue;
                 const int64_t P = G.Position(y);
