@@ -270,7 +270,8 @@ void ExpectFans(const std::vector<ZYNSHAPE>& List) {
 // with lines past the ends of the edges, lines drawn again later, colours changing from line
 // to line, and variants with the lines drawn backwards, with the fans' edges outside the area,
 // with lines missing and with the list order shuffled (so that later lines are not the
-// outer ones). Under one clipping rectangle and under a clipping with a hole.
+// outer ones), the last two over an ellipse instead of a rectangle covering the area. Under
+// one clipping rectangle and under a clipping with a hole.
 void ExpectFansOnSmallAreas() {
     uint32_t Seed = 99;
     auto Random = [&](uint32_t Range) {
@@ -281,7 +282,11 @@ void ExpectFansOnSmallAreas() {
         for (int H = 1; H <= 13; ++H)
             for (int W = 1; W <= 13; ++W) {
                 const int Out = Variant == 2 ? 3 : 0;  // edges beyond the area
-                std::vector<ZYNSHAPE> List{{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x404040}};
+                // From the variant with lines missing on, an ellipse that leaves the corners
+                // open lies under the lines instead of a rectangle over the whole area.
+                std::vector<ZYNSHAPE> List{
+                    Variant < 3 ? ZYNSHAPE{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x404040}
+                                : ZYNSHAPE{ZYN_SHAPE_ELLIPSE, {-1, -1, W + 1, H}, 0x404040}};
                 COLORREF Colour = 0x0000F0;
                 auto Add = [&](RECT L) {
                     if (Variant == 1) L = {L.right, L.bottom, L.left, L.top};
