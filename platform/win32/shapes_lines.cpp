@@ -193,8 +193,8 @@ void WithFlags(bool Neg, bool Rising, F&& Walk) {
 
 // Where a walk writes: its position j is Pixels[j · PixelStep], and Order[j · OrderStep]
 // holds the id of the line painted there so far (0: none), whose list position decides
-// whether a line is later. A row is walked
-// with steps of 1, a column with the strides of the surface and of the order plane.
+// whether a line is later. A row is walked with steps of 1, a column with the stride of the
+// band's rows.
 struct TWalkOut {
     uint32_t* Pixels;
     ptrdiff_t PixelStep;
