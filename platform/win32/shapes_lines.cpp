@@ -340,6 +340,7 @@ template <bool Runs, bool Neg, bool Rising>
 void WalkLanes(const TFanGroup& G, TLanes& Ln, int64_t j0, int64_t n, uint32_t* Pixels,
                uint32_t* Order, ptrdiff_t Step) {
     const __m256i One = _mm256_set1_epi32(1), Zero = _mm256_setzero_si256();
+    const __m256i All = _mm256_cmpeq_epi32(Zero, Zero);
     const __m256i K0 = _mm256_set1_epi32(int32_t(G.K0)), K1 = _mm256_set1_epi32(int32_t(G.K1));
     const __m256i dq = ZYN_VEC(Ln.dq), dr = ZYN_VEC(Ln.dr), a = ZYN_VEC(Ln.a);
     const __m256i edq = ZYN_VEC(Ln.edq), edr = ZYN_VEC(Ln.edr), ea = ZYN_VEC(Ln.ea);
@@ -370,7 +371,7 @@ void WalkLanes(const TFanGroup& G, TLanes& Ln, int64_t j0, int64_t n, uint32_t* 
         __m256i* const O = reinterpret_cast<__m256i*>(Order + j * Step);
         __m256i* const P = reinterpret_cast<__m256i*>(Pixels + j * Step);
         const __m256i Was = _mm256_loadu_si256(O);
-        __m256i Take = _mm256_andnot_si256(Outside, _mm256_cmpeq_epi32(Zero, Zero));
+        __m256i Take = _mm256_andnot_si256(Outside, All);
         // Where another line is already painted, the later of the two (rare: groups meet only
         // at their edges, so the list positions are looked up only then).
         if (!_mm256_testz_si256(Was, Take)) {
@@ -378,7 +379,10 @@ void WalkLanes(const TFanGroup& G, TLanes& Ln, int64_t j0, int64_t n, uint32_t* 
             const __m256i Then = _mm256_i32gather_epi32(List, Was, 4);
             Take = _mm256_and_si256(Take, _mm256_cmpgt_epi32(Now, Then));
         }
-        if (!_mm256_testz_si256(Take, Take)) {
+        if (_mm256_testc_si256(Take, All)) {  // the common case: every lane paints
+            _mm256_storeu_si256(O, Line);
+            _mm256_storeu_si256(P, _mm256_i32gather_epi32(Colours, Line, 4));
+        } else if (!_mm256_testz_si256(Take, Take)) {
             const __m256i Colour = _mm256_i32gather_epi32(Colours, Line, 4);
             _mm256_storeu_si256(O, _mm256_blendv_epi8(Was, Line, Take));
             _mm256_storeu_si256(P, _mm256_blendv_epi8(_mm256_loadu_si256(P), Colour, Take));
