@@ -505,6 +505,7 @@ struct TColumnsOfFan {
     const TFanGroup* G;
     std::vector<TColumn> Columns[2];  // [falling]
     std::vector<TOctet> Octets[2];
+    std::vector<size_t> Loose[2];  // the columns walked one by one
     std::vector<TSpecialColumn> Special;
 
     TColumnsOfFan(const TFanGroup& AG, const RECT& A) : G(&AG) {
@@ -526,10 +527,9 @@ struct TColumnsOfFan {
             const int64_t First = std::max(s, Top), Final = std::min(e, Bottom) - 1;
             if (First <= Final) Columns[c.As < 0].push_back({x, First, Final, c, false, false, {}});
         }
-        if (!G->Dense || !FanLanesAllowed()) return;
         for (int Neg = 0; Neg < 2; ++Neg) {
             std::vector<TColumn>& List = Columns[Neg];
-            for (size_t i = 0; i + 8 <= List.size();) {
+            for (size_t i = 0; G->Dense && FanLanesAllowed() && i + 8 <= List.size();) {
                 if (List[i + 7].x != List[i].x + 7) {
                     ++i;
                     continue;
@@ -543,6 +543,8 @@ struct TColumnsOfFan {
                 Octets[Neg].push_back(Oct);
                 i += 8;
             }
+            for (size_t i = 0; i < List.size(); ++i)
+                if (!List[i].InLanes) Loose[Neg].push_back(i);
         }
     }
 
@@ -557,7 +559,10 @@ struct TColumnsOfFan {
             SEnd.q += (Oct.Final - Oct.First + 1) * (S.dq + 1);
             EEnd.q += (Oct.Final - Oct.First + 1) * (E.dq + 1);
             if (!Oct.Ln.Set(i, SEnd, EEnd, 0, 0) || !Oct.Ln.Set(i, S, E, Col.First, Col.Final)) {
-                for (int l = 0; l < 8; ++l) List[Oct.Column + size_t(l)].InLanes = false;
+                for (size_t l = Oct.Column; l < Oct.Column + 8; ++l) {
+                    List[l].InLanes = false;
+                    Loose[Neg].push_back(l);
+                }
                 return false;
             }
         }
@@ -593,9 +598,10 @@ private:
             const ptrdiff_t At = (From - y0) * Width + Columns[Neg][Oct.Column].x;
             WalkLanes(Fan, Neg, Oct.Ln, From, To - From, Pixels + At, Order + At, Width);
         }
-        for (TColumn& Col : Columns[Neg]) {
+        for (size_t i : Loose[Neg]) {
+            TColumn& Col = Columns[Neg][i];
             const int64_t From = std::max(Col.First, y0), To = std::min(Col.Final + 1, y1);
-            if (From >= To || Col.InLanes) continue;
+            if (From >= To) continue;
             if (!Col.Started) {
                 Col.W = StartWalk(Fan, Col.c, From);
                 Col.Started = true;
