@@ -322,8 +322,12 @@ struct alignas(32) TLanes {
 
 #if defined(ZYN_FAN_LANES)
 // The vector code is compiled for AVX2 and run only where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 #define ZYN_VEC(x) _mm256_load_si256(reinterpret_cast<const __m256i*>((x).v))
 
@@ -333,6 +337,10 @@ inline void LaneStep(__m256i& q, __m256i& r, __m256i dq, __m256i dr, __m256i a, 
     const __m256i Carry = _mm256_cmpgt_epi32(r, aLess);
     r = _mm256_sub_epi32(r, _mm256_and_si256(a, Carry));
     q = _mm256_sub_epi32(_mm256_add_epi32(q, dq), Carry);
+}
+
+inline __m256i LaneNegate(__m256i x) {
+    return _mm256_sub_epi32(_mm256_setzero_si256(), x);
 }
 
 // Steps j in [j0, j0 + n), Pixels and Order pointing at step j0.
@@ -350,7 +358,6 @@ void WalkLanes(const TFanGroup& G, TLanes& Ln, int64_t j0, int64_t n, uint32_t* 
     const int* List = reinterpret_cast<const int*>(G.List);
     const int* Colours = reinterpret_cast<const int*>(G.Colour);
     const __m256i IdBase = _mm256_set1_epi32(int32_t(G.IdBase));
-    auto Negate = [&](__m256i x) { return _mm256_sub_epi32(Zero, x); };
     for (int64_t j = 0; j < n; ++j) {
         const __m256i J = _mm256_set1_epi32(int32_t(j0 + j));
         __m256i Outside =
@@ -358,13 +365,15 @@ void WalkLanes(const TFanGroup& G, TLanes& Ln, int64_t j0, int64_t n, uint32_t* 
         __m256i k;
         if constexpr (Runs) {
             // The covering range [lo, hi] within [K0, K1]; empty where no piece covers.
-            const __m256i lo = _mm256_max_epi32(Neg ? Negate(q) : _mm256_add_epi32(eq, One), K0);
-            const __m256i hi = _mm256_min_epi32(Neg ? _mm256_sub_epi32(Negate(eq), One) : q, K1);
+            const __m256i lo =
+                _mm256_max_epi32(Neg ? LaneNegate(q) : _mm256_add_epi32(eq, One), K0);
+            const __m256i hi =
+                _mm256_min_epi32(Neg ? _mm256_sub_epi32(LaneNegate(eq), One) : q, K1);
             Outside = _mm256_or_si256(Outside, _mm256_cmpgt_epi32(lo, hi));
             k = Rising ? hi : lo;
         } else {
-            k = Rising ? (Neg ? _mm256_sub_epi32(Negate(q), One) : q)
-                       : (Neg ? Negate(q) : _mm256_add_epi32(q, One));
+            k = Rising ? (Neg ? _mm256_sub_epi32(LaneNegate(q), One) : q)
+                       : (Neg ? LaneNegate(q) : _mm256_add_epi32(q, One));
         }
         const __m256i Line = _mm256_add_epi32(
             _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(k, K0), K1), K0), IdBase);
@@ -397,7 +406,11 @@ void WalkLanes(const TFanGroup& G, TLanes& Ln, int64_t j0, int64_t n, uint32_t* 
 }
 
 #undef ZYN_VEC
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif  // ZYN_FAN_LANES
 
 void WalkLanes(const TFanGroup& G, bool Neg, TLanes& Ln, int64_t j0, int64_t n, uint32_t* Pixels,
