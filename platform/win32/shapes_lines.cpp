@@ -28,7 +28,7 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #define ZYN_FAN_LANES 1
 #include <immintrin.h>
 #endif
