@@ -1,7 +1,7 @@
 // Painting a list of solid shapes. Rectangles and ellipses are visited from the last to the
 // first, each pixel written once: a pixel belongs to the first shape of that walk that covers
-// it, which is the shape that would have been drawn over it last. Lists with lines are painted
-// in turn (see PaintInTurn).
+// it, which is the shape that would have been drawn over it last. Lines that form fans are
+// painted by TLineFans (shapes_lines.cpp); other lists with lines in turn (see PaintInTurn).
 #include "platform/win32/shapes.h"
 
 #include <algorithm>
