@@ -1,7 +1,7 @@
 // Painting a list of solid shapes. Rectangles and ellipses are visited from the last to the
 // first, each pixel written once: a pixel belongs to the first shape of that walk that covers
-// it, which is the shape that would have been drawn over it last. Lists with lines are painted
-// in turn (see PaintInTurn).
+// it, which is the shape that would have been drawn over it last. Lines that form fans are
+// painted by TLineFans (shapes_lines.cpp); other lists with lines in turn (see PaintInTurn).
 #include "platform/win32/shapes.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/gdi_internal.h"
+#include "platform/win32/shapes_lines.h"
 
 using namespace GdiDetail;
 
@@ -376,6 +377,39 @@ void PaintInTurn(const TTarget& T, const std::vector<TPlaced>& Shapes) {
     }
 }
 
+// Lines after all the filled shapes, in fans (TLineFans): the filled shapes are painted first,
+// then the lines in one pass. A rectangle over the whole area hides what comes before it, and
+// when it is the last filled shape the lines' pass gives its colour to what they leave open.
+// False when the lines are not in fans; nothing is painted then.
+bool PaintFans(const TTarget& T, const std::vector<TPlaced>& Shapes) {
+    size_t First = 0;
+    while (First < Shapes.size() && Shapes[First].Kind != ZYN_SHAPE_LINE) ++First;
+    std::vector<TListedLine> Lines;
+    Lines.reserve(Shapes.size() - First);
+    for (size_t i = First; i < Shapes.size(); ++i) {
+        const TPlaced& S = Shapes[i];
+        if (S.Kind != ZYN_SHAPE_LINE) return false;
+        Lines.push_back({S.R.left, S.R.top, S.R.right, S.R.bottom, S.Pixel});
+    }
+    const auto Fans = TLineFans::Find(Lines);
+    if (!Fans) return false;
+    auto Covers = [&](const TPlaced& S) {
+        return S.Kind == ZYN_SHAPE_RECT && S.R.left <= T.Area.left && S.R.top <= T.Area.top &&
+               S.R.right >= T.Area.right && S.R.bottom >= T.Area.bottom;
+    };
+    size_t Cover = First;
+    while (Cover > 0 && !Covers(Shapes[Cover - 1])) --Cover;
+    if (Cover > 0 && Cover == First) {
+        Fans->Paint(T.Surface, T.Area, T.Clips, &Shapes[Cover - 1].Pixel);
+        return true;
+    }
+    Cover = Cover > 0 ? Cover - 1 : 0;
+    PaintRows(T, std::vector<TPlaced>(Shapes.begin() + ptrdiff_t(Cover),
+                                      Shapes.begin() + ptrdiff_t(First)));
+    Fans->Paint(T.Surface, T.Area, T.Clips, nullptr);
+    return true;
+}
+
 }  // namespace
 
 BOOL ZynPaintShapes(HDC hdc, const RECT* Area, const ZYNSHAPE* Shapes, int Count) {
@@ -410,9 +444,9 @@ BOOL ZynPaintShapes(HDC hdc, const RECT* Area, const ZYNSHAPE* Shapes, int Count
             R.bottom > T.Area.top)
             Placed.push_back({S.Kind, R, Pixel});
     }
-    if (Lines)
-        PaintInTurn(T, Placed);
-    else
+    if (!Lines)
         PaintRows(T, Placed);
+    else if (!PaintFans(T, Placed))
+        PaintInTurn(T, Placed);
     return TRUE;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/shapes.h"
+#include "platform/win32/shapes_lines.h"
 #include "platform/win32/user.h"
 
 namespace {
@@ -239,6 +240,101 @@ TEST(Gdi, ShapeListLineFansMatchLineTo) {
     for (int k = 0; k < 300; ++k) Add({Next(2 * W), Next(2 * H), Next(2 * W), Next(2 * H)});
     ExpectSameAsInTurn(List, {{1, 0, W - 1, H - 1}}, W, H);
     ExpectSameAsInTurn(List, {{0, 0, W, H}, {30, 120, 70, 160}}, W, H);
+}
+
+// Runs Check with fans walked one position at a time and, where the processor can, eight at a
+// time in vectors.
+template <class F>
+void ForEachFanWalk(F&& Check) {
+    const bool Vectors = GdiDetail::FanLanesAllowed();
+    for (const bool Lanes : {false, true}) {
+        if (Lanes && !Vectors) break;
+        GdiDetail::FanLanesAllowed() = Lanes;
+        Check();
+    }
+    GdiDetail::FanLanesAllowed() = Vectors;
+}
+
+// The lines of a fan list, as ZynPaintShapes hands them on, must be recognised as fans:
+// otherwise the comparisons below would only check the painting in turn.
+void ExpectFans(const std::vector<ZYNSHAPE>& List) {
+    std::vector<GdiDetail::TListedLine> Lines;
+    for (const ZYNSHAPE& S : List)
+        if (S.Kind == ZYN_SHAPE_LINE)
+            Lines.push_back({S.Bounds.left, S.Bounds.top, S.Bounds.right, S.Bounds.bottom, 0});
+    EXPECT_NE(GdiDetail::TLineFans::Find(Lines), nullptr);
+}
+
+// Fans through the middle of every small area, as the circle gradients draw them: a fan
+// between the top and bottom rows and one between the left and right columns, interleaved,
+// with lines past the ends of the edges, lines drawn again later, colours changing from line
+// to line, and variants with the lines drawn backwards, with the fans' edges outside the area,
+// with lines missing and with the list order shuffled (so that later lines are not the
+// outer ones), the last two over an ellipse instead of a rectangle covering the area. Under
+// one clipping rectangle and under a clipping with a hole.
+void ExpectFansOnSmallAreas() {
+    uint32_t Seed = 99;
+    auto Random = [&](uint32_t Range) {
+        Seed = Seed * 1103515245 + 12345;
+        return (Seed >> 8) % Range;
+    };
+    for (int Variant = 0; Variant < 5; ++Variant)
+        for (int H = 1; H <= 13; ++H)
+            for (int W = 1; W <= 13; ++W) {
+                const int Out = Variant == 2 ? 3 : 0;  // edges beyond the area
+                // From the variant with lines missing on, an ellipse that leaves the corners
+                // open lies under the lines instead of a rectangle over the whole area.
+                std::vector<ZYNSHAPE> List{
+                    Variant < 3 ? ZYNSHAPE{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x404040}
+                                : ZYNSHAPE{ZYN_SHAPE_ELLIPSE, {-1, -1, W + 1, H}, 0x404040}};
+                COLORREF Colour = 0x0000F0;
+                auto Add = [&](RECT L) {
+                    if (Variant == 1) L = {L.right, L.bottom, L.left, L.top};
+                    if (Variant == 3 && Random(3) == 0) return;
+                    List.push_back({ZYN_SHAPE_LINE, L, Colour});
+                    Colour = (Colour * 7 + 0x1F3D5B) & 0xFFFFFF;
+                };
+                for (int Round = 0; Round < 2; ++Round)
+                    for (int k = -3; k <= std::max(W, H) + 3; ++k) {
+                        if (k <= W + 3) Add({k, -Out, W - k, H + Out});
+                        if (k <= H + 3) Add({-Out, k, W + Out, H - k});
+                    }
+                if (Variant == 4)
+                    for (size_t i = List.size() - 1; i > 1; --i)
+                        std::swap(List[i], List[1 + Random(uint32_t(i))]);
+                ExpectFans(List);
+                ExpectSameAsInTurn(List, {{0, 0, W, H}}, W, H);
+                ExpectSameAsInTurn(List, {{1, 0, W, H - 1}, {W / 3, H / 3, W / 2 + 1, H / 2 + 1}},
+                                   W, H);
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+}
+
+TEST(Gdi, ShapeListFansMatchLineToOnEverySmallArea) {
+    ForEachFanWalk([] { ExpectFansOnSmallAreas(); });
+}
+
+// Fans at the real size of a window, wide and tall, with their crossing point off the middle
+// and the area not at the origin of the surface: a few of every size's rows and columns are
+// where rounding ties and the turn of the pieces' direction fall.
+TEST(Gdi, ShapeListFansMatchLineToOnLargeAreas) {
+    ForEachFanWalk([] {
+        const int Sizes[][2] = {{300, 171}, {171, 300}, {257, 256}};
+        for (const auto& [W, H] : Sizes) {
+            std::vector<ZYNSHAPE> List{{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x404040}};
+            COLORREF Colour = 0x0000F0;
+            for (int k = -2; k <= std::max(W, H) + 9; ++k) {
+                if (k <= W + 9) List.push_back({ZYN_SHAPE_LINE, {k, 0, W - 7 - k, H}, Colour});
+                if (k <= H + 9)
+                    List.push_back({ZYN_SHAPE_LINE, {0, k, W, H + 5 - k}, ~Colour & 0xFFFFFF});
+                Colour = (Colour * 7 + 0x1F3D5B) & 0xFFFFFF;
+            }
+            ExpectFans(List);
+            ExpectSameAsInTurn(List, {{0, 0, W, H}}, W, H);
+            ExpectSameAsInTurn(
+                List, {{2, 1, W - 3, H}, {W / 2 - 9, H / 2 - 7, W / 2 + 8, H / 2 + 9}}, W, H);
+        }
+    });
 }
 
 TEST(Gdi, FocusRectangleTwiceRestores) {
