@@ -50,6 +50,10 @@ public:
         return Piece;
     }
 
+    // The bytes read but not yet handed out, for a caller that takes a part of them with Skip.
+    std::string_view Buffered() const { return std::string_view(FData + FBegin, FEnd - FBegin); }
+    void Skip(size_t Count) { FBegin += Count; }
+
     // The next line without its line break: CR and LF each end a line, so CR LF gives an empty
     // line besides. False at the end of the input.
     bool NextLine(std::string_view& Line) {
@@ -147,9 +151,16 @@ String Encode(TInput& In, const String& FileName, TFamily Family, bool Framing,
         Piece = In.Take(PieceBytes, Readable);
         const auto* P = reinterpret_cast<const unsigned char*>(Piece.data());
         const size_t Before = In.Position() - Piece.size();
-        for (I = 0; Piece.size() - I >= LineBytes; I += LineBytes) {
-            W = Put(zyncoding::EncodeLine(Family, P + I, LineBytes, Readable - I, W), Break);
-            if (Progress) Report(Progress, Before + I + LineBytes, N);
+        const size_t Lines = Piece.size() / LineBytes;
+        I = Lines * LineBytes;
+        if (!Progress) {
+            W = zyncoding::EncodeLines(Family, P, Lines, Readable, Break, W);
+            continue;
+        }
+        for (size_t K = 0; K < Lines; ++K) {  // a report per line
+            W = zyncoding::EncodeLines(Family, P + K * LineBytes, 1, Readable - K * LineBytes,
+                                       Break, W);
+            Report(Progress, Before + (K + 1) * LineBytes, N);
         }
     } while (Piece.size() == PieceBytes);
     // The last, partial line; UU and XX end with a line of length 0 (a full last line is
@@ -196,7 +207,15 @@ String Decode(TInput& In, const String& FileName, TFamily Family, bool Framing,
     zyncoding::TBase64Decoder Base64;
     bool Invalid = false;  // characters outside the alphabet count as the coder says
     std::string_view Line;
-    while (In.NextLine(Line)) {
+    for (;;) {
+        // Runs of full lines go at once; the line path takes whatever else comes.
+        if (Base64.Idle()) {
+            if (const size_t Used = zyncoding::DecodeLines(Family, In.Buffered(), W)) {
+                In.Skip(Used);
+                Report(Progress, In.Position(), N);
+            }
+        }
+        if (!In.NextLine(Line)) break;
         if (Line.empty()) continue;
         if (zyncoding::IsEndLine(Family, Line)) break;
         Report(Progress, In.Position() - Line.size(), N);
