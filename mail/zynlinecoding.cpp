@@ -350,18 +350,22 @@ struct TEncoder512 {
         : Alphabet(_mm512_loadu_si512(AlphabetOf(Family).Chars)),
           Spread(_mm512_load_si512(Permutes.Spread)) {}
 
+    // The characters of the first 48 bytes (sixteen groups).
+    ZYN_AVX512 __m512i Block(__m512i Bytes) const {
+        // Each byte of a lane gets its six bits at the byte's start; the permute through the
+        // alphabet looks at those six bits only.
+        const __m512i Values = _mm512_maskz_multishift_epi64_epi8(
+            AllLanes, _mm512_set1_epi64(0x3036242a1016040a),
+            _mm512_maskz_permutexvar_epi8(AllLanes, Spread, Bytes));
+        return _mm512_maskz_permutexvar_epi8(AllLanes, Values, Alphabet);
+    }
+
     // Count (a multiple of 3) bytes to characters.
     ZYN_AVX512 char* Encode(const unsigned char* In, size_t Count, char* Out) const {
         for (size_t I = 0; I < Count; I += 48) {
             const size_t N = std::min<size_t>(48, Count - I);
-            const __m512i Bytes = _mm512_maskz_loadu_epi8(MaskOf(N), In + I);
-            // Each byte of a lane gets its six bits at the byte's start; the permute through
-            // the alphabet looks at those six bits only.
-            const __m512i Values = _mm512_maskz_multishift_epi64_epi8(
-                AllLanes, _mm512_set1_epi64(0x3036242a1016040a),
-                _mm512_maskz_permutexvar_epi8(AllLanes, Spread, Bytes));
-            _mm512_mask_storeu_epi8(Out, MaskOf(N / 3 * 4),
-                                    _mm512_maskz_permutexvar_epi8(AllLanes, Values, Alphabet));
+            const __m512i Chars = Block(_mm512_maskz_loadu_epi8(MaskOf(N), In + I));
+            _mm512_mask_storeu_epi8(Out, MaskOf(N / 3 * 4), Chars);
             Out += N / 3 * 4;
         }
         return Out;
@@ -376,20 +380,26 @@ struct TDecoder512 {
           High(_mm512_loadu_si512(AlphabetOf(Family).Values.data() + 64)),
           Compact(_mm512_load_si512(Permutes.Compact)) {}
 
+    // Up to 64 characters (the lanes of Load) to bytes (the lanes of Store); the lanes whose
+    // characters lie outside the alphabet (bit 7 of the entry or of the character itself).
+    ZYN_AVX512 __mmask64 Block(const unsigned char* In, __mmask64 Load, __mmask64 Store,
+                               unsigned char* Out) const {
+        const __m512i C = _mm512_maskz_loadu_epi8(Load, In);
+        const __m512i V = _mm512_permutex2var_epi8(Low, C, High);
+        const __m512i Pairs = _mm512_maddubs_epi16(V, _mm512_set1_epi32(0x01400140));
+        const __m512i Triples = _mm512_madd_epi16(Pairs, _mm512_set1_epi32(0x00011000));
+        _mm512_mask_storeu_epi8(Out, Store,
+                                _mm512_maskz_permutexvar_epi8(AllLanes, Compact, Triples));
+        return _mm512_movepi8_mask(_mm512_or_si512(V, C)) & Load;
+    }
+
     // Count (a multiple of 4) characters to bytes; False, with Out's contents undefined, when a
-    // character lies outside the alphabet (bit 7 of its entry or of the character itself).
+    // character lies outside the alphabet.
     ZYN_AVX512 bool Decode(const unsigned char* In, size_t Count, unsigned char* Out) const {
         __mmask64 Bad = 0;
         for (size_t I = 0; I < Count; I += 64) {
             const size_t N = std::min<size_t>(64, Count - I);
-            const __mmask64 Loaded = MaskOf(N);
-            const __m512i C = _mm512_maskz_loadu_epi8(Loaded, In + I);
-            const __m512i V = _mm512_permutex2var_epi8(Low, C, High);
-            Bad |= _mm512_movepi8_mask(_mm512_or_si512(V, C)) & Loaded;
-            const __m512i Pairs = _mm512_maddubs_epi16(V, _mm512_set1_epi32(0x01400140));
-            const __m512i Triples = _mm512_madd_epi16(Pairs, _mm512_set1_epi32(0x00011000));
-            _mm512_mask_storeu_epi8(Out + I / 4 * 3, MaskOf(N / 4 * 3),
-                                    _mm512_maskz_permutexvar_epi8(AllLanes, Compact, Triples));
+            Bad |= Block(In + I, MaskOf(N), MaskOf(N / 4 * 3), Out + I / 4 * 3);
         }
         return Bad == 0;
     }
@@ -404,14 +414,57 @@ ZYN_AVX512 bool DecodeAVX512(TFamily Family, const unsigned char* In, size_t Cou
     return TDecoder512(Family).Decode(In, Count, Out);
 }
 
+// A full UU or XX line is 61 characters and its break, 62 or 63 bytes: one block of characters
+// moved up a place between the length character and the break, and stored at once.
+ZYN_AVX512 char* EncodeLengthLinesAVX512(const TEncoder512& Encoder, char Length,
+                                         const unsigned char* In, size_t Lines,
+                                         std::string_view Break, char* Out) {
+    alignas(64) unsigned char Frame[64] = {}, Index[64];
+    Frame[0] = static_cast<unsigned char>(Length);
+    std::memcpy(Frame + 61, Break.data(), Break.size());
+    for (int I = 0; I < 64; ++I)
+        Index[I] = static_cast<unsigned char>(I >= 1 && I <= 60 ? I - 1 : 64 + I);
+    const __m512i FrameBytes = _mm512_load_si512(Frame), Places = _mm512_load_si512(Index);
+    const size_t Size = 61 + Break.size();
+    for (size_t K = 0; K < Lines; ++K, In += 45, Out += Size) {
+        const __m512i Chars = Encoder.Block(_mm512_maskz_loadu_epi8(MaskOf(45), In));
+        _mm512_mask_storeu_epi8(Out, MaskOf(Size),
+                                _mm512_permutex2var_epi8(Chars, Places, FrameBytes));
+    }
+    return Out;
+}
+
+// A full base64 line is 76 characters and its break: a block of 64 characters from 48 bytes,
+// then 12 characters from 9 bytes with the break after them.
+ZYN_AVX512 char* EncodeBase64LinesAVX512(const TEncoder512& Encoder, const unsigned char* In,
+                                         size_t Lines, std::string_view Break, char* Out) {
+    alignas(64) unsigned char Frame[64] = {};
+    std::memcpy(Frame + 12, Break.data(), Break.size());
+    const __m512i FrameBytes = _mm512_load_si512(Frame);
+    const __mmask64 BreakLanes = MaskOf(12 + Break.size()) & ~MaskOf(12);
+    const size_t Size = 76 + Break.size();
+    for (size_t K = 0; K < Lines; ++K, In += 57, Out += Size) {
+        _mm512_storeu_si512(Out, Encoder.Block(_mm512_maskz_loadu_epi8(MaskOf(48), In)));
+        const __m512i Tail = Encoder.Block(_mm512_maskz_loadu_epi8(MaskOf(9), In + 48));
+        _mm512_mask_storeu_epi8(Out + 64, MaskOf(12 + Break.size()),
+                                _mm512_mask_blend_epi8(BreakLanes, Tail, FrameBytes));
+    }
+    return Out;
+}
+
 ZYN_AVX512 char* EncodeLinesAVX512(TFamily Family, const unsigned char* In, size_t Lines,
                                    std::string_view Break, char* Out) {
     const TEncoder512 Encoder(Family);
+    if (Break.size() <= 2) {
+        if (Family == TFamily::Base64)
+            return EncodeBase64LinesAVX512(Encoder, In, Lines, Break, Out);
+        return EncodeLengthLinesAVX512(Encoder, AlphabetOf(Family).Chars[45], In, Lines, Break,
+                                       Out);
+    }
     const size_t N = LineBytes(Family);
     const bool HasLength = Family != TFamily::Base64;
-    const char Length = AlphabetOf(Family).Chars[N];
     for (size_t K = 0; K < Lines; ++K, In += N) {
-        if (HasLength) *Out++ = Length;
+        if (HasLength) *Out++ = AlphabetOf(Family).Chars[N];
         Out = PutBreak(Encoder.Encode(In, N, Out), Break);
     }
     return Out;
@@ -422,11 +475,15 @@ ZYN_AVX512 size_t DecodeLinesAVX512(TFamily Family, const TRunShape& Shape, std:
     const TDecoder512 Decoder(Family);
     const char* P = Text.data();
     const char* End = P + Text.size();
-    for (size_t Length; (Length = RunLine(Shape, P, End)) != 0; P += Length) {
-        if (!Decoder.Decode(reinterpret_cast<const unsigned char*>(P) + Shape.Lead, Shape.Chars,
-                            Out))
+    const size_t Bytes = Shape.Chars / 4 * 3;
+    // UU and XX lines, and most base64 lines, are one block of characters.
+    const bool OneBlock = Shape.Chars <= 64;
+    const __mmask64 Load = MaskOf(Shape.Chars), Store = MaskOf(Bytes);
+    for (size_t Length; (Length = RunLine(Shape, P, End)) != 0; P += Length, Out += Bytes) {
+        const auto* Chars = reinterpret_cast<const unsigned char*>(P) + Shape.Lead;
+        if (OneBlock ? Decoder.Block(Chars, Load, Store, Out) != 0
+                     : !Decoder.Decode(Chars, Shape.Chars, Out))
             break;
-        Out += Shape.Chars / 4 * 3;
     }
     return static_cast<size_t>(P - Text.data());
 }

@@ -58,7 +58,8 @@ std::string Outcomes() {
         const size_t Full = zyncoding::LineBytes(Family);
         for (size_t Count = 0; Count <= Full; ++Count)
             All += LineOf(Family, Data, Count, Count) + "|";
-        All += FullLines(Family, Data.substr(0, 7 * Full), "\r\n");
+        for (std::string_view Break : {"\n", "\r\n"})
+            All += FullLines(Family, Data.substr(0, 7 * Full), Break);
         std::string Chars;  // characters of the family's alphabet
         for (size_t K = 0; K < 4; ++K) {
             const std::string Line = LineOf(Family, Data, K * Full, Full);
