@@ -113,6 +113,7 @@ struct TRunShape {
     size_t Lead = 0;  // 1 when a length character comes first
     size_t Chars = 0;
     char LeadChar = 0;
+    size_t MaxLines = SIZE_MAX;
 };
 
 // Base64 lines longer than this are left to the caller's line path.
@@ -122,14 +123,14 @@ constexpr size_t MaxRunChars = 1024;
 // the first, which must be a multiple of four characters. False when Text cannot start a run.
 bool RunShape(TFamily Family, std::string_view Text, TRunShape& Shape) {
     if (Family != TFamily::Base64) {
-        Shape = {1, 60, AlphabetOf(Family).Chars[45]};
+        Shape = {1, 60, AlphabetOf(Family).Chars[45], SIZE_MAX};
         return true;
     }
     const void* Break = std::memchr(Text.data(), '\n', std::min(Text.size(), MaxRunChars + 2));
     if (!Break) return false;
     size_t Chars = static_cast<size_t>(static_cast<const char*>(Break) - Text.data());
     if (Chars > 0 && Text[Chars - 1] == '\r') --Chars;
-    Shape = {0, Chars, 0};
+    Shape = {0, Chars, 0, SIZE_MAX};
     return Chars > 0 && Chars % 4 == 0;
 }
 
@@ -479,7 +480,8 @@ ZYN_AVX512 size_t DecodeLinesAVX512(TFamily Family, const TRunShape& Shape, std:
     // UU and XX lines, and most base64 lines, are one block of characters.
     const bool OneBlock = Shape.Chars <= 64;
     const __mmask64 Load = MaskOf(Shape.Chars), Store = MaskOf(Bytes);
-    for (size_t Length; (Length = RunLine(Shape, P, End)) != 0; P += Length, Out += Bytes) {
+    for (size_t Length, K = 0; K < Shape.MaxLines && (Length = RunLine(Shape, P, End)) != 0;
+         ++K, P += Length, Out += Bytes) {
         const auto* Chars = reinterpret_cast<const unsigned char*>(P) + Shape.Lead;
         if (OneBlock ? Decoder.Block(Chars, Load, Store, Out) != 0
                      : !Decoder.Decode(Chars, Shape.Chars, Out))
@@ -552,15 +554,17 @@ char* EncodeLines(TFamily Family, const unsigned char* In, size_t Lines, size_t 
     return Out;
 }
 
-size_t DecodeLines(TFamily Family, std::string_view Text, unsigned char*& Out) {
+size_t DecodeLines(TFamily Family, std::string_view Text, unsigned char*& Out, size_t MaxLines) {
     TRunShape Shape;
     if (!RunShape(Family, Text, Shape)) return 0;
+    Shape.MaxLines = MaxLines;
 #ifdef ZYN_CODING_VECTOR
     if (Level() == TVectorLevel::AVX512) return DecodeLinesAVX512(Family, Shape, Text, Out);
 #endif
     const char* P = Text.data();
     const char* End = P + Text.size();
-    for (size_t Length; (Length = RunLine(Shape, P, End)) != 0; P += Length) {
+    for (size_t Length, K = 0; K < Shape.MaxLines && (Length = RunLine(Shape, P, End)) != 0;
+         ++K, P += Length) {
         const auto* Chars = reinterpret_cast<const unsigned char*>(P) + Shape.Lead;
         if (!DecodeWhole(Family, Chars, Shape.Chars, Out)) break;
         Out += Shape.Chars / 4 * 3;

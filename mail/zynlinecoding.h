@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/rtl/types.h"
@@ -52,8 +53,9 @@ char* EncodeLines(TFamily Family, const unsigned char* In, size_t Lines, size_t 
 // by LF or CR LF. Such lines decode as DecodeLengthLine and TBase64Decoder (with no group
 // pending) decode them, and are never end lines; the first other line (shorter, longer, another
 // break, a character outside the alphabet, no break before Text's end) is left to the caller.
-// Out has room for three quarters of Text's size plus DecodeSlack.
-size_t DecodeLines(TFamily Family, std::string_view Text, unsigned char*& Out);
+// Out has room for three quarters of Text's size plus DecodeSlack. At most MaxLines are taken.
+size_t DecodeLines(TFamily Family, std::string_view Text, unsigned char*& Out,
+                   size_t MaxLines = SIZE_MAX);
 
 // A line that ends the data of a "begin" block: "end", and for base64 also the "====" that
 // closes the "begin-base64" format; blanks after it do not count. Data lines that merely start

@@ -1,6 +1,7 @@
 #include "mail/zynmailuue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -208,11 +209,13 @@ String Decode(TInput& In, const String& FileName, TFamily Family, bool Framing,
     bool Invalid = false;  // characters outside the alphabet count as the coder says
     std::string_view Line;
     for (;;) {
-        // Runs of full lines go at once; the line path takes whatever else comes.
+        // Runs of full lines go at once (a line at a time for a report per line); the line
+        // path takes whatever else comes.
         if (Base64.Idle()) {
-            if (const size_t Used = zyncoding::DecodeLines(Family, In.Buffered(), W)) {
-                In.Skip(Used);
+            const size_t Lines = Progress ? 1 : SIZE_MAX;
+            if (const size_t Used = zyncoding::DecodeLines(Family, In.Buffered(), W, Lines)) {
                 Report(Progress, In.Position(), N);
+                In.Skip(Used);
             }
         }
         if (!In.NextLine(Line)) break;
