@@ -51,6 +51,26 @@ public:
         return Piece;
     }
 
+    // Up to Count bytes copied to Out, fewer only at the end of the input: those read already,
+    // then the rest straight from the stream, with no buffer between.
+    size_t TakeInto(char* Out, size_t Count) {
+        size_t Done = std::min(Count, FEnd - FBegin);
+        std::memcpy(Out, FData + FBegin, Done);
+        FBegin += Done;
+        while (Done < Count && FStream && FRead < FTotal) {
+            const size_t Want = std::min({Count - Done, FTotal - FRead, size_t{1} << 30});
+            const Integer Got = FStream->Read(Out + Done, static_cast<Integer>(Want));
+            if (Got <= 0) {
+                FTotal = FRead;
+                break;
+            }
+            FRead += static_cast<size_t>(Got);
+            FPassed += static_cast<size_t>(Got);
+            Done += static_cast<size_t>(Got);
+        }
+        return Done;
+    }
+
     // The bytes read but not yet handed out, for a caller that takes a part of them with Skip.
     std::string_view Buffered() const { return std::string_view(FData + FBegin, FEnd - FBegin); }
     void Skip(size_t Count) { FBegin += Count; }
@@ -234,11 +254,7 @@ String Decode(TInput& In, const String& FileName, TFamily Family, bool Framing,
 
 String Copy(TInput& In) {
     String Out = LargeString(In.Total());
-    size_t Done = 0, Readable;
-    for (std::string_view Piece; !(Piece = In.Take(1 << 16, Readable)).empty();
-         Done += Piece.size())
-        std::memcpy(Out.data() + Done, Piece.data(), Piece.size());
-    Out.resize(Done);
+    Out.resize(In.TakeInto(Out.data(), In.Total()));
     return Out;
 }
 

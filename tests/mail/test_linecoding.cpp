@@ -187,6 +187,9 @@ TEST(LineCodingTest, MixedFilesDecodeAtEveryLevel) {
         }
         Text += Base64 ? "====\n" : LineOf(Family, "") + "\nend\n";
         const std::string File = mailtest::WriteFile(Dir + "/mixed.txt", Text);
+        TStringList Copied;  // and copied as it is, read past the blocks' buffer
+        ZYNTransformCode(File, filecopy, true, LF, nullptr, &Copied);
+        EXPECT_TRUE(Copied.Get(0) == Text);
         const TAlgorithm Decoder = Base64                  ? base64decode
                                    : Family == TFamily::UU ? uudecode
                                                            : xxdecode;
