@@ -1,9 +1,11 @@
-// The base64 and UU decoders of the mail session and of the file coder, on arbitrary text, and
-// every family's encoding of arbitrary bytes decoded back to the same bytes.
+// The base64 and UU decoders of the mail session and of the file coder, on arbitrary text (the
+// file decoders' vector code against their scalar code), and every family's encoding of
+// arbitrary bytes decoded back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
+#include "mail/zynlinecoding.h"
 #include "mail/zynmailuue.h"
 #include "mail/zyntiemails.h"
 
@@ -38,12 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         }
         default: {
             const TAlgorithm Decoders[] = {uudecode, xxdecode, base64decode};
-            try {
-                const String Out = ZYNTransformBytes(Text, "dir/in", Decoders[Data[0] / 3 % 3],
-                                                     true, CRLF, nullptr);
-                if (Out.size() > Text.size()) __builtin_trap();
-            } catch (const EUUCode&) {
-            }
+            auto Decode = [&]() -> String {
+                try {
+                    const String Out = ZYNTransformBytes(Text, "dir/in", Decoders[Data[0] / 3 % 3],
+                                                         true, CRLF, nullptr);
+                    if (Out.size() > Text.size()) __builtin_trap();
+                    return Out;
+                } catch (const EUUCode&) {
+                    return "(no output file name)";
+                }
+            };
+            // The vector code and the scalar code give the same bytes.
+            const String Vector = Decode();
+            const auto Before = zyncoding::CapVectorLevel(zyncoding::TVectorLevel::Scalar);
+            const String Scalar = Decode();
+            zyncoding::CapVectorLevel(Before);
+            if (Vector != Scalar) __builtin_trap();
         }
     }
     return 0;

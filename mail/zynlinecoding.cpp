@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -12,6 +13,14 @@
 
 namespace zyncoding {
 namespace {
+
+// The widest vector code the processor has, and a lower cap set through CapVectorLevel.
+extern const TVectorLevel ProcessorLevel;
+std::atomic<TVectorLevel> LevelCap{TVectorLevel::AVX512};
+
+TVectorLevel Level() {
+    return std::min(ProcessorLevel, LevelCap.load(std::memory_order_relaxed));
+}
 
 // Bits of a decoding table entry besides the 6-bit value.
 constexpr unsigned char NotInAlphabet = 0x80;
@@ -91,14 +100,61 @@ unsigned char* DecodeGroupsScalar(const TAlphabet& A, const unsigned char* In, s
     return Out;
 }
 
-// --- Vector code (AVX2 or SSSE3), chosen when the processor has it ---
+// --- Runs of whole lines ---
+
+inline char* PutBreak(char* Out, std::string_view Break) {
+    for (char C : Break) *Out++ = C;
+    return Out;
+}
+
+// The shape of the lines a run decodes: a length character (UU, XX: the one of 45 bytes) and a
+// fixed number of characters, each line ended by LF or CR LF.
+struct TRunShape {
+    size_t Lead = 0;  // 1 when a length character comes first
+    size_t Chars = 0;
+    char LeadChar = 0;
+    size_t MaxLines = SIZE_MAX;
+};
+
+// Base64 lines longer than this are left to the caller's line path.
+constexpr size_t MaxRunChars = 1024;
+
+// UU and XX runs are of full lines (45 bytes, 60 characters); base64 runs of lines as long as
+// the first, which must be a multiple of four characters. False when Text cannot start a run.
+bool RunShape(TFamily Family, std::string_view Text, TRunShape& Shape) {
+    if (Family != TFamily::Base64) {
+        Shape = {1, 60, AlphabetOf(Family).Chars[45], SIZE_MAX};
+        return true;
+    }
+    const void* Break = std::memchr(Text.data(), '\n', std::min(Text.size(), MaxRunChars + 2));
+    if (!Break) return false;
+    size_t Chars = static_cast<size_t>(static_cast<const char*>(Break) - Text.data());
+    if (Chars > 0 && Text[Chars - 1] == '\r') --Chars;
+    Shape = {0, Chars, 0, SIZE_MAX};
+    return Chars > 0 && Chars % 4 == 0;
+}
+
+// The size of the line of the run's shape at P, its break included; 0 for any other line.
+inline size_t RunLine(const TRunShape& Shape, const char* P, const char* End) {
+    const size_t Body = Shape.Lead + Shape.Chars, Left = static_cast<size_t>(End - P);
+    if (Left <= Body || (Shape.Lead && P[0] != Shape.LeadChar)) return 0;
+    if (P[Body] == '\n') return Body + 1;
+    return P[Body] == '\r' && Left > Body + 1 && P[Body + 1] == '\n' ? Body + 2 : 0;
+}
+
+// --- Vector code (AVX-512, AVX2 or SSSE3), chosen when the processor has it ---
 
 #ifdef ZYN_CODING_VECTOR
 
 // Asked once when the library loads; the processor model is filled in first, as this may run
 // before the constructors that would do it.
-const bool HasAVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-const bool HasVector = HasAVX2 || __builtin_cpu_supports("ssse3");
+const TVectorLevel ProcessorLevel = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"))
+        return TVectorLevel::AVX512;
+    if (__builtin_cpu_supports("avx2")) return TVectorLevel::AVX2;
+    return __builtin_cpu_supports("ssse3") ? TVectorLevel::SSSE3 : TVectorLevel::Scalar;
+}();
 
 // The decoding tables (first 128 entries) and the alphabets in rows of 16 bytes, each row xor-ed
 // with the one before: a byte looked up in every row with its index lowered by 16 per row (a
@@ -218,7 +274,7 @@ __attribute__((target("avx2"))) void EncodeAVX2(const unsigned char (*Rows)[16],
 
 char* EncodeVector(TFamily Family, const unsigned char* In, size_t Count, char* Out) {
     const auto* Rows = VectorTables().Encode[static_cast<int>(Family)];
-    if (HasAVX2 && Count >= 24)
+    if (Level() >= TVectorLevel::AVX2 && Count >= 24)
         EncodeAVX2(Rows, In, Count, Out);
     else
         EncodeSSSE3(Rows, In, Count, Out);
@@ -257,15 +313,194 @@ __attribute__((target("avx2"))) bool DecodeAVX2(const unsigned char (*Rows)[16],
     return _mm256_movemask_epi8(Bad) == 0;
 }
 
+// AVX-512 with byte permutes: a whole alphabet (64 characters) or decoding table (128 entries)
+// fits one or two registers, so a block of 48 bytes or 64 characters takes a few instructions.
+// Masked loads and stores cut the last block of a line to its bytes, so nothing is read or
+// written past them.
+#define ZYN_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// The zero-masked forms with every lane kept: the plain permutes of some compilers' headers start
+// from an undefined register and draw a warning about it.
+constexpr __mmask64 AllLanes = ~__mmask64{0};
+
+constexpr uint64_t MaskOf(size_t Bytes) {
+    return Bytes >= 64 ? ~uint64_t{0} : (uint64_t{1} << Bytes) - 1;
+}
+
+struct alignas(64) TPermutes {
+    unsigned char Spread[64];   // lane k: bytes 3k+1, 3k, 3k+2, 3k+1, as in ZYN_SPREAD
+    unsigned char Compact[64];  // the three bytes at each lane's start, lane after lane
+};
+
+constexpr TPermutes MakePermutes() {
+    TPermutes P{};
+    for (int K = 0; K < 16; ++K) {
+        const int Order[4] = {1, 0, 2, 1};
+        for (int B = 0; B < 4; ++B)
+            P.Spread[4 * K + B] = static_cast<unsigned char>(3 * K + Order[B]);
+    }
+    for (int J = 0; J < 48; ++J) P.Compact[J] = static_cast<unsigned char>(4 * (J / 3) + 2 - J % 3);
+    return P;
+}
+constexpr TPermutes Permutes = MakePermutes();
+
+struct TEncoder512 {
+    __m512i Alphabet, Spread;
+
+    ZYN_AVX512 explicit TEncoder512(TFamily Family)
+        : Alphabet(_mm512_loadu_si512(AlphabetOf(Family).Chars)),
+          Spread(_mm512_load_si512(Permutes.Spread)) {}
+
+    // The characters of the first 48 bytes (sixteen groups).
+    ZYN_AVX512 __m512i Block(__m512i Bytes) const {
+        // Each byte of a lane gets its six bits at the byte's start; the permute through the
+        // alphabet looks at those six bits only.
+        const __m512i Values = _mm512_maskz_multishift_epi64_epi8(
+            AllLanes, _mm512_set1_epi64(0x3036242a1016040a),
+            _mm512_maskz_permutexvar_epi8(AllLanes, Spread, Bytes));
+        return _mm512_maskz_permutexvar_epi8(AllLanes, Values, Alphabet);
+    }
+
+    // Count (a multiple of 3) bytes to characters.
+    ZYN_AVX512 char* Encode(const unsigned char* In, size_t Count, char* Out) const {
+        for (size_t I = 0; I < Count; I += 48) {
+            const size_t N = std::min<size_t>(48, Count - I);
+            const __m512i Chars = Block(_mm512_maskz_loadu_epi8(MaskOf(N), In + I));
+            _mm512_mask_storeu_epi8(Out, MaskOf(N / 3 * 4), Chars);
+            Out += N / 3 * 4;
+        }
+        return Out;
+    }
+};
+
+struct TDecoder512 {
+    __m512i Low, High, Compact;
+
+    ZYN_AVX512 explicit TDecoder512(TFamily Family)
+        : Low(_mm512_loadu_si512(AlphabetOf(Family).Values.data())),
+          High(_mm512_loadu_si512(AlphabetOf(Family).Values.data() + 64)),
+          Compact(_mm512_load_si512(Permutes.Compact)) {}
+
+    // Up to 64 characters (the lanes of Load) to bytes (the lanes of Store); the lanes whose
+    // characters lie outside the alphabet (bit 7 of the entry or of the character itself).
+    ZYN_AVX512 __mmask64 Block(const unsigned char* In, __mmask64 Load, __mmask64 Store,
+                               unsigned char* Out) const {
+        const __m512i C = _mm512_maskz_loadu_epi8(Load, In);
+        const __m512i V = _mm512_permutex2var_epi8(Low, C, High);
+        const __m512i Pairs = _mm512_maddubs_epi16(V, _mm512_set1_epi32(0x01400140));
+        const __m512i Triples = _mm512_madd_epi16(Pairs, _mm512_set1_epi32(0x00011000));
+        _mm512_mask_storeu_epi8(Out, Store,
+                                _mm512_maskz_permutexvar_epi8(AllLanes, Compact, Triples));
+        return _mm512_movepi8_mask(_mm512_or_si512(V, C)) & Load;
+    }
+
+    // Count (a multiple of 4) characters to bytes; False, with Out's contents undefined, when a
+    // character lies outside the alphabet.
+    ZYN_AVX512 bool Decode(const unsigned char* In, size_t Count, unsigned char* Out) const {
+        __mmask64 Bad = 0;
+        for (size_t I = 0; I < Count; I += 64) {
+            const size_t N = std::min<size_t>(64, Count - I);
+            Bad |= Block(In + I, MaskOf(N), MaskOf(N / 4 * 3), Out + I / 4 * 3);
+        }
+        return Bad == 0;
+    }
+};
+
+ZYN_AVX512 char* EncodeAVX512(TFamily Family, const unsigned char* In, size_t Count, char* Out) {
+    return TEncoder512(Family).Encode(In, Count, Out);
+}
+
+ZYN_AVX512 bool DecodeAVX512(TFamily Family, const unsigned char* In, size_t Count,
+                             unsigned char* Out) {
+    return TDecoder512(Family).Decode(In, Count, Out);
+}
+
+// A full UU or XX line is 61 characters and its break, 62 or 63 bytes: one block of characters
+// moved up a place between the length character and the break, and stored at once.
+ZYN_AVX512 char* EncodeLengthLinesAVX512(const TEncoder512& Encoder, char Length,
+                                         const unsigned char* In, size_t Lines,
+                                         std::string_view Break, char* Out) {
+    alignas(64) unsigned char Frame[64] = {}, Index[64];
+    Frame[0] = static_cast<unsigned char>(Length);
+    std::memcpy(Frame + 61, Break.data(), Break.size());
+    for (int I = 0; I < 64; ++I)
+        Index[I] = static_cast<unsigned char>(I >= 1 && I <= 60 ? I - 1 : 64 + I);
+    const __m512i FrameBytes = _mm512_load_si512(Frame), Places = _mm512_load_si512(Index);
+    const size_t Size = 61 + Break.size();
+    for (size_t K = 0; K < Lines; ++K, In += 45, Out += Size) {
+        const __m512i Chars = Encoder.Block(_mm512_maskz_loadu_epi8(MaskOf(45), In));
+        _mm512_mask_storeu_epi8(Out, MaskOf(Size),
+                                _mm512_permutex2var_epi8(Chars, Places, FrameBytes));
+    }
+    return Out;
+}
+
+// A full base64 line is 76 characters and its break: a block of 64 characters from 48 bytes,
+// then 12 characters from 9 bytes with the break after them.
+ZYN_AVX512 char* EncodeBase64LinesAVX512(const TEncoder512& Encoder, const unsigned char* In,
+                                         size_t Lines, std::string_view Break, char* Out) {
+    alignas(64) unsigned char Frame[64] = {};
+    std::memcpy(Frame + 12, Break.data(), Break.size());
+    const __m512i FrameBytes = _mm512_load_si512(Frame);
+    const __mmask64 BreakLanes = MaskOf(12 + Break.size()) & ~MaskOf(12);
+    const size_t Size = 76 + Break.size();
+    for (size_t K = 0; K < Lines; ++K, In += 57, Out += Size) {
+        _mm512_storeu_si512(Out, Encoder.Block(_mm512_maskz_loadu_epi8(MaskOf(48), In)));
+        const __m512i Tail = Encoder.Block(_mm512_maskz_loadu_epi8(MaskOf(9), In + 48));
+        _mm512_mask_storeu_epi8(Out + 64, MaskOf(12 + Break.size()),
+                                _mm512_mask_blend_epi8(BreakLanes, Tail, FrameBytes));
+    }
+    return Out;
+}
+
+ZYN_AVX512 char* EncodeLinesAVX512(TFamily Family, const unsigned char* In, size_t Lines,
+                                   std::string_view Break, char* Out) {
+    const TEncoder512 Encoder(Family);
+    if (Break.size() <= 2) {
+        if (Family == TFamily::Base64)
+            return EncodeBase64LinesAVX512(Encoder, In, Lines, Break, Out);
+        return EncodeLengthLinesAVX512(Encoder, AlphabetOf(Family).Chars[45], In, Lines, Break,
+                                       Out);
+    }
+    const size_t N = LineBytes(Family);
+    const bool HasLength = Family != TFamily::Base64;
+    for (size_t K = 0; K < Lines; ++K, In += N) {
+        if (HasLength) *Out++ = AlphabetOf(Family).Chars[N];
+        Out = PutBreak(Encoder.Encode(In, N, Out), Break);
+    }
+    return Out;
+}
+
+ZYN_AVX512 size_t DecodeLinesAVX512(TFamily Family, const TRunShape& Shape, std::string_view Text,
+                                    unsigned char*& Out) {
+    const TDecoder512 Decoder(Family);
+    const char* P = Text.data();
+    const char* End = P + Text.size();
+    const size_t Bytes = Shape.Chars / 4 * 3;
+    // UU and XX lines, and most base64 lines, are one block of characters.
+    const bool OneBlock = Shape.Chars <= 64;
+    const __mmask64 Load = MaskOf(Shape.Chars), Store = MaskOf(Bytes);
+    for (size_t Length, K = 0; K < Shape.MaxLines && (Length = RunLine(Shape, P, End)) != 0;
+         ++K, P += Length, Out += Bytes) {
+        const auto* Chars = reinterpret_cast<const unsigned char*>(P) + Shape.Lead;
+        if (OneBlock ? Decoder.Block(Chars, Load, Store, Out) != 0
+                     : !Decoder.Decode(Chars, Shape.Chars, Out))
+            break;
+    }
+    return static_cast<size_t>(P - Text.data());
+}
+
 bool DecodeVector(TFamily Family, const unsigned char* In, size_t Count, unsigned char* Out) {
     const auto* Rows = VectorTables().Decode[static_cast<int>(Family)];
-    if (HasAVX2 && Count >= 32) return DecodeAVX2(Rows, In, Count, Out);
+    const TVectorLevel L = Level();
+    if (L == TVectorLevel::AVX512) return DecodeAVX512(Family, In, Count, Out);
+    if (L == TVectorLevel::AVX2 && Count >= 32) return DecodeAVX2(Rows, In, Count, Out);
     return DecodeSSSE3(Rows, In, Count, Out);
 }
 
 #else
 
-const bool HasVector = false;
+const TVectorLevel ProcessorLevel = TVectorLevel::Scalar;
 char* EncodeVector(TFamily, const unsigned char*, size_t, char* Out) {
     return Out;
 }
@@ -276,18 +511,65 @@ bool DecodeVector(TFamily, const unsigned char*, size_t, unsigned char*) {
 #endif
 
 bool VectorDecodes(size_t Count) {
-    return HasVector && Count >= 16 && Count % 4 == 0;
+    const TVectorLevel L = Level();
+    return L != TVectorLevel::Scalar && Count % 4 == 0 &&
+           (Count >= 16 || (L == TVectorLevel::AVX512 && Count > 0));
+}
+
+// Count (a multiple of 4) characters to bytes; False when one lies outside the alphabet.
+bool DecodeWhole(TFamily Family, const unsigned char* In, size_t Count, unsigned char* Out) {
+    if (VectorDecodes(Count)) return DecodeVector(Family, In, Count, Out);
+    unsigned Seen = 0;
+    DecodeGroupsScalar(AlphabetOf(Family), In, Count, Out, Seen);
+    return !(Seen & NotInAlphabet);
 }
 
 }  // namespace
+
+TVectorLevel CapVectorLevel(TVectorLevel Level) {
+    return LevelCap.exchange(Level, std::memory_order_relaxed);
+}
 
 char* EncodeLine(TFamily Family, const unsigned char* In, size_t Count, size_t Readable,
                  char* Out) {
     const char* Chars = AlphabetOf(Family).Chars;
     if (Family != TFamily::Base64) *Out++ = Chars[Count];
-    if (HasVector && Count >= 12 && Count % 3 == 0 && Readable >= Count + 4)
+    const TVectorLevel L = Level();
+#ifdef ZYN_CODING_VECTOR
+    if (L == TVectorLevel::AVX512 && Count % 3 == 0) return EncodeAVX512(Family, In, Count, Out);
+#endif
+    if (L != TVectorLevel::Scalar && Count >= 12 && Count % 3 == 0 && Readable >= Count + 4)
         return EncodeVector(Family, In, Count, Out);
     return EncodeGroupsScalar(Chars, In, Count, Out, Family == TFamily::Base64 ? '=' : Chars[0]);
+}
+
+char* EncodeLines(TFamily Family, const unsigned char* In, size_t Lines, size_t Readable,
+                  std::string_view Break, char* Out) {
+#ifdef ZYN_CODING_VECTOR
+    if (Level() == TVectorLevel::AVX512) return EncodeLinesAVX512(Family, In, Lines, Break, Out);
+#endif
+    const size_t N = LineBytes(Family);
+    for (size_t K = 0; K < Lines; ++K, In += N, Readable -= N)
+        Out = PutBreak(EncodeLine(Family, In, N, Readable, Out), Break);
+    return Out;
+}
+
+size_t DecodeLines(TFamily Family, std::string_view Text, unsigned char*& Out, size_t MaxLines) {
+    TRunShape Shape;
+    if (!RunShape(Family, Text, Shape)) return 0;
+    Shape.MaxLines = MaxLines;
+#ifdef ZYN_CODING_VECTOR
+    if (Level() == TVectorLevel::AVX512) return DecodeLinesAVX512(Family, Shape, Text, Out);
+#endif
+    const char* P = Text.data();
+    const char* End = P + Text.size();
+    for (size_t Length, K = 0; K < Shape.MaxLines && (Length = RunLine(Shape, P, End)) != 0;
+         ++K, P += Length) {
+        const auto* Chars = reinterpret_cast<const unsigned char*>(P) + Shape.Lead;
+        if (!DecodeWhole(Family, Chars, Shape.Chars, Out)) break;
+        Out += Shape.Chars / 4 * 3;
+    }
+    return static_cast<size_t>(P - Text.data());
 }
 
 bool IsEndLine(TFamily Family, std::string_view Line) {

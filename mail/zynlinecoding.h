@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/rtl/types.h"
@@ -12,6 +13,13 @@
 namespace zyncoding {
 
 enum class TFamily { UU, XX, Base64 };
+
+// The vector code in use, narrowest first: the widest the processor has unless capped.
+enum class TVectorLevel { Scalar, SSSE3, AVX2, AVX512 };
+
+// Uses no wider code than Level from now on (the processor's own limit still applies) and
+// returns the cap before; all levels give the same bytes, which tests compare.
+TVectorLevel CapVectorLevel(TVectorLevel Level);
 
 // Input bytes per full line: 45 for UU and XX (60 characters after the length character), 57
 // for base64 (76 characters).
@@ -32,6 +40,22 @@ constexpr size_t DecodeSlack = 16;
 // may be read (at least Count); reading a little past Count lets the vector code take whole blocks.
 // Returns the end.
 char* EncodeLine(TFamily Family, const unsigned char* In, size_t Count, size_t Readable, char* Out);
+
+// Encodes Lines full lines (LineBytes each) from In, each followed by Break, and returns the
+// end. Readable is how many bytes from In may be read (at least the lines' bytes).
+char* EncodeLines(TFamily Family, const unsigned char* In, size_t Lines, size_t Readable,
+                  std::string_view Break, char* Out);
+
+// Decodes the lines at Text's start while they have the common full shape and returns the
+// characters they took (breaks included); Out moves past their bytes. The shape: for UU and XX
+// the length character of 45 bytes and 60 characters of the alphabet; for base64 as many
+// characters of the alphabet (no pad) as the first line has, a multiple of four; each line ended
+// by LF or CR LF. Such lines decode as DecodeLengthLine and TBase64Decoder (with no group
+// pending) decode them, and are never end lines; the first other line (shorter, longer, another
+// break, a character outside the alphabet, no break before Text's end) is left to the caller.
+// Out has room for three quarters of Text's size plus DecodeSlack. At most MaxLines are taken.
+size_t DecodeLines(TFamily Family, std::string_view Text, unsigned char*& Out,
+                   size_t MaxLines = SIZE_MAX);
 
 // A line that ends the data of a "begin" block: "end", and for base64 also the "====" that
 // closes the "begin-base64" format; blanks after it do not count. Data lines that merely start
@@ -56,6 +80,8 @@ public:
     unsigned char* Decode(std::string_view Text, unsigned char* Out);
     // The bytes of a group cut short at the end of the data.
     unsigned char* Finish(unsigned char* Out);
+    // No group begun: the next character starts one.
+    bool Idle() const { return FFilled == 0; }
 
 private:
     unsigned char* Put(unsigned Value, unsigned char* Out);

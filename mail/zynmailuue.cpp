@@ -1,6 +1,7 @@
 #include "mail/zynmailuue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -49,6 +50,30 @@ public:
         FBegin += N;
         return Piece;
     }
+
+    // Up to Count bytes copied to Out, fewer only at the end of the input: those read already,
+    // then the rest straight from the stream, with no buffer between.
+    size_t TakeInto(char* Out, size_t Count) {
+        size_t Done = std::min(Count, FEnd - FBegin);
+        std::memcpy(Out, FData + FBegin, Done);
+        FBegin += Done;
+        while (Done < Count && FStream && FRead < FTotal) {
+            const size_t Want = std::min({Count - Done, FTotal - FRead, size_t{1} << 30});
+            const Integer Got = FStream->Read(Out + Done, static_cast<Integer>(Want));
+            if (Got <= 0) {
+                FTotal = FRead;
+                break;
+            }
+            FRead += static_cast<size_t>(Got);
+            FPassed += static_cast<size_t>(Got);
+            Done += static_cast<size_t>(Got);
+        }
+        return Done;
+    }
+
+    // The bytes read but not yet handed out, for a caller that takes a part of them with Skip.
+    std::string_view Buffered() const { return std::string_view(FData + FBegin, FEnd - FBegin); }
+    void Skip(size_t Count) { FBegin += Count; }
 
     // The next line without its line break: CR and LF each end a line, so CR LF gives an empty
     // line besides. False at the end of the input.
@@ -147,9 +172,16 @@ String Encode(TInput& In, const String& FileName, TFamily Family, bool Framing,
         Piece = In.Take(PieceBytes, Readable);
         const auto* P = reinterpret_cast<const unsigned char*>(Piece.data());
         const size_t Before = In.Position() - Piece.size();
-        for (I = 0; Piece.size() - I >= LineBytes; I += LineBytes) {
-            W = Put(zyncoding::EncodeLine(Family, P + I, LineBytes, Readable - I, W), Break);
-            if (Progress) Report(Progress, Before + I + LineBytes, N);
+        const size_t Lines = Piece.size() / LineBytes;
+        I = Lines * LineBytes;
+        if (!Progress) {
+            W = zyncoding::EncodeLines(Family, P, Lines, Readable, Break, W);
+            continue;
+        }
+        for (size_t K = 0; K < Lines; ++K) {  // a report per line
+            W = zyncoding::EncodeLines(Family, P + K * LineBytes, 1, Readable - K * LineBytes,
+                                       Break, W);
+            Report(Progress, Before + (K + 1) * LineBytes, N);
         }
     } while (Piece.size() == PieceBytes);
     // The last, partial line; UU and XX end with a line of length 0 (a full last line is
@@ -196,7 +228,17 @@ String Decode(TInput& In, const String& FileName, TFamily Family, bool Framing,
     zyncoding::TBase64Decoder Base64;
     bool Invalid = false;  // characters outside the alphabet count as the coder says
     std::string_view Line;
-    while (In.NextLine(Line)) {
+    for (;;) {
+        // Runs of full lines go at once (a line at a time for a report per line); the line
+        // path takes whatever else comes.
+        if (Base64.Idle()) {
+            const size_t Lines = Progress ? 1 : SIZE_MAX;
+            if (const size_t Used = zyncoding::DecodeLines(Family, In.Buffered(), W, Lines)) {
+                Report(Progress, In.Position(), N);
+                In.Skip(Used);
+            }
+        }
+        if (!In.NextLine(Line)) break;
         if (Line.empty()) continue;
         if (zyncoding::IsEndLine(Family, Line)) break;
         Report(Progress, In.Position() - Line.size(), N);
@@ -212,11 +254,7 @@ String Decode(TInput& In, const String& FileName, TFamily Family, bool Framing,
 
 String Copy(TInput& In) {
     String Out = LargeString(In.Total());
-    size_t Done = 0, Readable;
-    for (std::string_view Piece; !(Piece = In.Take(1 << 16, Readable)).empty();
-         Done += Piece.size())
-        std::memcpy(Out.data() + Done, Piece.data(), Piece.size());
-    Out.resize(Done);
+    Out.resize(In.TakeInto(Out.data(), In.Total()));
     return Out;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "mail/zynmailuue.h"
@@ -146,4 +147,12 @@ TEST(UUCodeTest, ProgressRisesPerLineAndEndsAt100) {
     Transform(File, uuencode, true, CRLF, [&](Word P) { Seen.push_back(P); });
     const std::vector<Word> Expected = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100};
     EXPECT_EQ(Seen, Expected);
+    // Decoding reports at each data line too: the ten full lines and the line of length 0.
+    const String Coded = mailtest::WriteFile(Dir + "/coded.txt", Transform(File, uuencode));
+    Seen.clear();
+    Transform(Coded, uudecode, true, CRLF, [&](Word P) { Seen.push_back(P); });
+    ASSERT_EQ(Seen.size(), 12u);
+    EXPECT_TRUE(std::is_sorted(Seen.begin(), Seen.end()));
+    EXPECT_LT(Seen[9], Seen[10]);
+    EXPECT_EQ(Seen.back(), 100);
 }
