@@ -18,6 +18,12 @@ constexpr size_t BinaryChunk = 32;   // bytes of binary data on one line
 
 String Indentation(int Level) { return String(static_cast<size_t>(Level) * 2, ' '); }
 
+// A line break and the next line's indentation, appended in place (no temporary strings).
+void BreakLine(String& Out, int Level) {
+    Out += '\n';
+    Out.append(static_cast<size_t>(Level) * 2, ' ');
+}
+
 // One string piece: printable characters quoted, the others as #code.
 String QuoteChunk(const String& S) {
     String Out;
@@ -168,7 +174,7 @@ void TWriter::BeginValue() {
     if (FValueOpen)
         FValueOpen = false;
     else
-        FOut += "\n" + Indentation(FIndent);
+        BreakLine(FOut, FIndent);
 }
 
 void TWriter::WriteIdent(const String& Ident) {
@@ -212,7 +218,8 @@ void TWriter::WriteCollection(TCollection* Value) {
     const int SavedDepth = FListDepth;
     FListDepth = 0;
     for (Integer I = 0; I < Value->GetCount(); ++I) {
-        FOut += "\n" + Indentation(FIndent) + "item\n";
+        BreakLine(FOut, FIndent);
+        FOut += "item\n";
         ++FIndent;
         WriteProperties(Value->GetItem(I), String());
         --FIndent;
@@ -229,7 +236,7 @@ void TWriter::WriteBinary(const String& Bytes) {
     BeginValue();
     FOut += "{";
     for (size_t I = 0; I < Bytes.size(); ++I) {
-        if (I % BinaryChunk == 0) FOut += "\n" + Indentation(FIndent + 1);
+        if (I % BinaryChunk == 0) BreakLine(FOut, FIndent + 1);
         auto B = static_cast<unsigned char>(Bytes[I]);
         FOut += Hex[B >> 4];
         FOut += Hex[B & 15];
