@@ -6,7 +6,10 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -177,6 +180,65 @@ struct TEllipseRows {
         return {std::max(x0, l), std::min(x1, r)};
     }
 };
+// The spans of TEllipseRows for rows asked in order from top to bottom, worked out on
+// integers. With A, B the box's width and height and X = 2x + 1 - (l + r), Y = 2y + 1 - (t + b)
+// the doubled distances of a pixel centre from the centre, the pixel is inside when
+// D = A^2 (B^2 - Y^2) - X^2 B^2 >= 0; a row's span is the |X| up to the widest inside one, M.
+// Going down a row moves M by a few steps, found by comparisons instead of a division and a
+// square root. The floating-point arithmetic of TEllipseRows can only judge a pixel otherwise
+// when |D| is within its rounding error (Near, a bound worked out from the box); such rows,
+// and boxes too large for 64-bit products, take TEllipseRows' answer, so both always agree.
+class TEllipseWalk {
+public:
+    TEllipseWalk(int L, int T, int R, int B) : FFloat(L, T, R, B), FSum(int64_t(L) + R - 1) {
+        const int64_t A = int64_t(R) - L, H = int64_t(B) - T;
+        FMid = int64_t(T) + B;
+        FExact = A >= 1 && H >= 1 && A <= Limit && H <= Limit && std::abs(FSum) <= Limit * Limit &&
+                 std::abs(FMid) <= Limit * Limit;
+        if (!FExact) return;
+        FA2 = A * A;
+        FB2 = H * H;
+        FP = A % 2 == 0 ? 1 : 0;
+        // The rounding error of TEllipseRows' ends is below
+        // 2^-53 (A (2.01 sqrt(B) + 2.01) + 2 |cx| + 2); a pixel that close to the boundary
+        // has |D| <= 4 B^2 (A + 1) times that. Twice the bound keeps clear of it.
+        const double Err = std::ldexp(
+            double(A) * (2.01 * std::sqrt(double(H)) + 2.01) + double(std::abs(FSum + 1)) + 2, -53);
+        const double Bound = 2 * 4 * double(FB2) * double(A + 1) * Err;
+        FExact = Bound < 1e15;
+        FNear = int64_t(Bound) + 1;
+    }
+    std::pair<int, int> Span(int y) {
+        if (!FExact) return FFloat.Span(y);
+        const int64_t Y = 2 * int64_t(y) + 1 - FMid;
+        const int64_t K = FA2 * (FB2 - Y * Y);
+        if (K <= 0) return FFloat.Span(y);  // a row outside the box
+        if (y < FRow || y > FRow + 4) {
+            // Far from the last row asked: start from the square root's estimate.
+            FM = int64_t(std::sqrt(double(K) / double(FB2)));
+            if ((FM - FP) % 2 != 0) --FM;
+            if (FM < FP) FM = FP - 2;
+        }
+        FRow = y;
+        while (K - (FM + 2) * (FM + 2) * FB2 >= 0) FM += 2;
+        while (FM >= FP && K - FM * FM * FB2 < 0) FM -= 2;
+        if (FM >= FP && K - FM * FM * FB2 <= FNear) return FFloat.Span(y);
+        if ((FM + 2) * (FM + 2) * FB2 - K <= FNear) return FFloat.Span(y);
+        if (FM < FP) {  // no pixel centre inside: the middle one or two, as TEllipseRows
+            const int x0 = int(FSum >> 1);
+            return {std::max(x0, FFloat.l), std::min(x0 + (FFloat.Odd ? 1 : 2), FFloat.r)};
+        }
+        return {int((FSum - FM) >> 1), int((FSum + FM) >> 1) + 1};
+    }
+
+private:
+    static constexpr int64_t Limit = int64_t(1) << 15;
+    TEllipseRows FFloat;
+    int64_t FSum, FMid = 0, FA2 = 0, FB2 = 0, FNear = 0, FP = 0, FM = 0;
+    int FRow = INT_MIN + 8;
+    bool FExact = false;
+};
+
 inline std::pair<int, int> EllipseRowSpan(int l, int t, int r, int b, int y) {
     return TEllipseRows(l, t, r, b).Span(y);
 }

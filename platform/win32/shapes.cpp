@@ -118,58 +118,96 @@ private:
     std::vector<TSpan> FSpans;
 };
 
-// Rectangles and ellipses: one span per row each, so each row is painted from the last shape
-// back, writing only what the later shapes left open, until the row is full. A rectangle's
-// span is the same from its top to its bottom, so a row where no rectangle starts or ends and
-// no ellipse passes gets the same pieces as the row above it.
-void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
-    const int Top = T.Area.top, Rows = T.Area.bottom - T.Area.top;
-    std::vector<uint8_t> Fresh(size_t(Rows) + 1);
-    Fresh[0] = 1;
-    auto Mark = [&](int From, int To) {
-        for (int y = std::max(From, Top); y <= std::min(To, T.Area.bottom); ++y)
-            Fresh[size_t(y - Top)] = 1;
-    };
-    for (const TPlaced& S : Shapes) {
-        if (S.Kind == ZYN_SHAPE_ELLIPSE)
-            Mark(S.R.top, S.R.bottom);
-        else {
-            Mark(S.R.top, S.R.top);
-            Mark(S.R.bottom, S.R.bottom);
+// The shapes reaching each row of the area, kept in list order as the rows go down: a shape
+// joins at its top row (or the area's) and leaves at its bottom, so a row's walk visits only
+// the shapes on it. Tells whether the set changed on the row.
+class TActiveShapes {
+public:
+    TActiveShapes(const std::vector<TPlaced>& Shapes, const RECT& Area) : FShapes(Shapes) {
+        for (uint32_t i = 0; i < Shapes.size(); ++i) {
+            const RECT& R = Shapes[i].R;
+            if (R.left >= R.right || R.top >= R.bottom || R.bottom <= Area.top ||
+                R.top >= Area.bottom)
+                continue;
+            FStarts.push_back({std::max<int>(R.top, Area.top), i});
         }
+        std::stable_sort(FStarts.begin(), FStarts.end(),
+                         [](const auto& P, const auto& Q) { return P.first < Q.first; });
+        for (const auto& S : FStarts) FEnds.push_back(FShapes[S.second].R.bottom);
+        std::sort(FEnds.begin(), FEnds.end());
     }
+    // Moves to row y (rows asked in increasing order).
+    bool MoveTo(int y) {
+        bool Changed = false;
+        if (FEnd < FEnds.size() && FEnds[FEnd] <= y) {
+            while (FEnd < FEnds.size() && FEnds[FEnd] <= y) ++FEnd;
+            std::erase_if(FActive, [&](uint32_t i) { return FShapes[i].R.bottom <= y; });
+            Changed = true;
+        }
+        if (FStart < FStarts.size() && FStarts[FStart].first <= y) {
+            const size_t Old = FActive.size();
+            for (; FStart < FStarts.size() && FStarts[FStart].first <= y; ++FStart)
+                FActive.push_back(FStarts[FStart].second);
+            std::sort(FActive.begin() + ptrdiff_t(Old), FActive.end());
+            std::inplace_merge(FActive.begin(), FActive.begin() + ptrdiff_t(Old), FActive.end());
+            Changed = true;
+        }
+        if (Changed) {
+            FEllipses = false;
+            for (uint32_t i : FActive)
+                FEllipses = FEllipses || FShapes[i].Kind == ZYN_SHAPE_ELLIPSE;
+        }
+        return Changed;
+    }
+    const std::vector<uint32_t>& List() const { return FActive; }
+    bool Ellipses() const { return FEllipses; }
+
+private:
+    const std::vector<TPlaced>& FShapes;
+    std::vector<std::pair<int, uint32_t>> FStarts;  // (first row, shape) by first row
+    std::vector<int> FEnds;                         // bottoms, sorted
+    size_t FStart = 0, FEnd = 0;
+    std::vector<uint32_t> FActive;
+    bool FEllipses = false;
+};
+
+// Rectangles and ellipses: one span per row each, so each row is painted from the last shape
+// on it back, writing only what the later shapes left open, until the row is full. A
+// rectangle's span is the same from its top to its bottom, so a row where no shape starts or
+// ends and no ellipse passes gets the same pieces as the row above it.
+void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
     struct TPiece {
         int a, b;
         uint32_t Pixel;
     };
-    // Each ellipse's centre and radii once, not once per row.
-    std::vector<TEllipseRows> Geometry;
-    Geometry.reserve(Shapes.size());
-    for (const TPlaced& S : Shapes) Geometry.emplace_back(S.R.left, S.R.top, S.R.right, S.R.bottom);
-    // A row's spans are worked out a chunk of shapes at a time before the chunk is walked:
-    // the divisions and square roots of a chunk then overlap instead of waiting on the walk.
+    // Each ellipse walks down its rows on integers (TEllipseWalk), one row after the other.
+    std::vector<TEllipseWalk> Walks;
+    Walks.reserve(Shapes.size());
+    for (const TPlaced& S : Shapes) Walks.emplace_back(S.R.left, S.R.top, S.R.right, S.R.bottom);
+    TActiveShapes Active(Shapes, T.Area);
+    // A row's spans are worked out a chunk of shapes at a time before the chunk is walked, so
+    // the work of one shape overlaps the next instead of waiting on the walk.
     constexpr size_t Chunk = 64;
     std::array<TSpan, Chunk> Spans;
     std::vector<TPiece> Pieces;
     TCovered Covered;
-    for (int y = Top; y < T.Area.bottom; ++y) {
-        if (Fresh[size_t(y - Top)]) {
+    for (int y = T.Area.top; y < T.Area.bottom; ++y) {
+        if (Active.MoveTo(y) || Active.Ellipses()) {
             Pieces.clear();
             Covered.Clear();
-            for (size_t End = Shapes.size(); End > 0 && !Covered.Whole(T.Area);) {
+            const std::vector<uint32_t>& List = Active.List();
+            for (size_t End = List.size(); End > 0 && !Covered.Whole(T.Area);) {
                 const size_t Begin = End > Chunk ? End - Chunk : 0;
                 for (size_t i = Begin; i < End; ++i) {
-                    const TPlaced& S = Shapes[i];
-                    TSpan Span{0, 0};
-                    if (y >= S.R.top && y < S.R.bottom && S.R.left < S.R.right)
-                        Span = S.Kind == ZYN_SHAPE_ELLIPSE ? Geometry[i].Span(y)
-                                                           : TSpan{S.R.left, S.R.right};
+                    const TPlaced& S = Shapes[List[i]];
+                    const TSpan Span = S.Kind == ZYN_SHAPE_ELLIPSE ? Walks[List[i]].Span(y)
+                                                                   : TSpan{S.R.left, S.R.right};
                     Spans[i - Begin] = {std::max<int>(Span.first, T.Area.left),
                                         std::min<int>(Span.second, T.Area.right)};
                 }
                 for (size_t i = End; i-- > Begin && !Covered.Whole(T.Area);) {
                     const auto [a, b] = Spans[i - Begin];
-                    const uint32_t Pixel = Shapes[i].Pixel;
+                    const uint32_t Pixel = Shapes[List[i]].Pixel;
                     if (a < b)
                         Covered.Add(a, b, [&](int l, int r) { Pieces.push_back({l, r, Pixel}); });
                 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/gdi_internal.h"
 #include "platform/win32/shapes.h"
 #include "platform/win32/user.h"
 
@@ -184,6 +186,62 @@ TEST(Gdi, ShapeListPaintsWhatDrawingInTurnPaints) {
          {ZYN_SHAPE_ELLIPSE, {18, 2, 30, 20}, 0x00FFFF}},
     };
     for (const auto& List : Lists) ExpectSameAsInTurn(List, {{1, 0, 31, 21}});
+}
+
+// Families of ellipses as the gradients list them, each step drawn over the previous ones:
+// pairs growing from opposite corners, shapes shrinking to the middle and to one corner. The
+// sizes are odd, tiny, tall and wide; the clippings cut the top rows off the area and hold a
+// hole.
+TEST(Gdi, ShapeListEllipseFamiliesMatchDrawingInTurn) {
+    const std::pair<int, int> Sizes[] = {{32, 22}, {7, 41}, {63, 5}, {1, 1}, {2, 3}, {17, 17}};
+    for (const auto& [W, H] : Sizes) {
+        const int Steps = std::max(W, H);
+        std::vector<ZYNSHAPE> Pairs{{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x101010}}, Middle = Pairs,
+                                                                               Corner = Pairs;
+        for (int n = 0; n < Steps; ++n) {
+            const COLORREF C = COLORREF(0x0000F0 + n * 0x010305);
+            const int dx = n * W / Steps + 1, dy = n * H / Steps + 1;
+            Pairs.push_back({ZYN_SHAPE_ELLIPSE, {dx, dy, W, H}, C});
+            Pairs.push_back({ZYN_SHAPE_ELLIPSE, {W - dx, H - dy, 0, 0}, C ^ 0xFF00});
+            Middle.push_back({ZYN_SHAPE_ELLIPSE, {dx / 2, dy / 2, W - dx / 2, H - dy / 2}, C});
+            Corner.push_back({ZYN_SHAPE_ELLIPSE, {dx - 1, dy - 1, W + 3, H + 2}, C});
+        }
+        // Shapes without height or width paint nothing.
+        Pairs.push_back({ZYN_SHAPE_ELLIPSE, {0, H / 2, W, H / 2}, 0xFFFFFF});
+        Pairs.push_back({ZYN_SHAPE_RECT, {0, H / 2, W, H / 2}, 0xFFFFFF});
+        Pairs.push_back({ZYN_SHAPE_ELLIPSE, {W / 2, 0, W / 2, H}, 0xFFFFFF});
+        for (const auto* List : {&Pairs, &Middle, &Corner}) {
+            ExpectSameAsInTurn(*List, {{0, 0, W, H}}, W, H);
+            ExpectSameAsInTurn(*List, {{1, H / 4, W, H}, {W / 3, H / 2, W / 2 + 1, H - 1}}, W, H);
+        }
+    }
+}
+
+// The painter and Ellipse work out ellipse rows on integers, stepping from row to row; the
+// spans must be those of the floating-point formula for every box, including pixel centres
+// lying exactly on the ellipse, boxes far from the origin, boxes too large for the integer
+// arithmetic, and rows asked with gaps between them.
+TEST(Gdi, EllipseRowsOnIntegersMatchTheFormula) {
+    auto Check = [](int l, int t, int r, int b, int Gap) {
+        const GdiDetail::TEllipseRows Formula(l, t, r, b);
+        GdiDetail::TEllipseWalk Walk(l, t, r, b);
+        for (int y = t; y < b; y += Gap)
+            ASSERT_EQ(Walk.Span(y), Formula.Span(y))
+                << l << "," << t << "," << r << "," << b << " row " << y;
+    };
+    for (int A = 1; A <= 48; ++A)
+        for (int B = 1; B <= 48; ++B) {
+            Check(0, 0, A, B, 1);
+            Check(-5, 7, A - 5, B + 7, 1);
+        }
+    std::mt19937 Random(7);
+    for (int k = 0; k < 600; ++k) {
+        const bool Huge = k % 100 == 0;
+        const int A = 1 + int(Random() % (Huge ? 70000 : 4000));
+        const int B = 1 + int(Random() % (Huge ? 70000 : 3000));
+        const int l = int(Random() % 2000000) - 1000000, t = int(Random() % 2000000) - 1000000;
+        Check(l, t, l + A, t + B, k % 3 == 0 ? 7 : 1);
+    }
 }
 
 // Lines are painted a row at a time (a column per row when steep, a run when flat): every
