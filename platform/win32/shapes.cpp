@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/win32/gdi_internal.h"
@@ -80,6 +82,9 @@ TSpan RowSpan(const TPlaced& S, int y, const RECT& Area) {
 class TCovered {
 public:
     void Clear() { FSpans.clear(); }
+    // The covered part when it is one span.
+    bool One() const { return FSpans.size() == 1; }
+    TSpan First() const { return FSpans.front(); }
     bool Whole(const RECT& Area) const {
         return FSpans.size() == 1 && FSpans[0].first <= Area.left && FSpans[0].second >= Area.right;
     }
@@ -159,6 +164,14 @@ public:
         }
         return Changed;
     }
+    // Calls Visit(shape) for every shape that may reach a row before Bottom, from the row
+    // after the last MoveTo on: the shapes on that row and those starting later.
+    template <class F>
+    void ForBand(int Bottom, F&& Visit) const {
+        for (uint32_t i : FActive) Visit(i);
+        for (size_t k = FStart; k < FStarts.size() && FStarts[k].first < Bottom; ++k)
+            Visit(FStarts[k].second);
+    }
     const std::vector<uint32_t>& List() const { return FActive; }
     bool Ellipses() const { return FEllipses; }
 
@@ -171,50 +184,115 @@ private:
     bool FEllipses = false;
 };
 
+struct TPiece {
+    int a, b;
+    uint32_t Pixel;
+};
+
+// The state of a row's walk: the pieces found so far and, while the covered part is one span,
+// that span [L, R); L > R when it is not (nothing covered yet, or several spans).
+struct TRowWalk {
+    size_t n = 0;
+    int L = INT_MAX, R = INT_MIN;
+};
+
+// A span apart from the covered part, or a covered part of several spans: the list of spans
+// takes over until it is one span again.
+TRowWalk AddApart(TCovered& Covered, TPiece* Pieces, TRowWalk W, int a, int b, uint32_t Pixel) {
+    if (W.L <= W.R) {
+        Covered.Clear();
+        Covered.Add(W.L, W.R, [](int, int) {});
+    }
+    size_t n = W.n;
+    Covered.Add(a, b, [&](int l, int r) { Pieces[n++] = {l, r, Pixel}; });
+    if (!Covered.One()) return {n, INT_MAX, INT_MIN};
+    const auto [L, R] = Covered.First();
+    Covered.Clear();
+    return {n, L, R};
+}
+
+// One row's walk from the last shape on it back (List holds the shapes on the row in list
+// order): writes to Pieces what each shape adds to what the later shapes cover and answers how
+// many. While the covered part is one span (the usual case: the shapes overlap) a shape adds
+// at most a piece on each side, recorded without branches. Pieces has room for three pieces a
+// shape: a shape adds at most one piece more than the gaps it closes, and it closes no more
+// gaps than the shapes before it opened.
+template <class SpanOf>
+size_t WalkRow(const std::vector<uint32_t>& List, SpanOf&& SpanAt, const RECT& Area,
+               const std::vector<TPlaced>& Shapes, TPiece* Pieces, TCovered& Covered) {
+    TRowWalk W;
+    Covered.Clear();
+    for (size_t i = List.size(); i-- > 0;) {
+        const auto [a, b] = SpanAt(List[i]);
+        if (a >= b) continue;
+        const uint32_t Pixel = Shapes[List[i]].Pixel;
+        if (a <= W.R && b >= W.L) {
+            Pieces[W.n] = {a, W.L, Pixel};
+            W.n += a < W.L;
+            Pieces[W.n] = {W.R, b, Pixel};
+            W.n += b > W.R;
+            W.L = std::min(a, W.L);
+            W.R = std::max(b, W.R);
+        } else {
+            W = AddApart(Covered, Pieces, W, a, b, Pixel);
+        }
+        if (W.L <= Area.left && W.R >= Area.right) break;
+    }
+    return W.n;
+}
+
 // Rectangles and ellipses: one span per row each, so each row is painted from the last shape
 // on it back, writing only what the later shapes left open, until the row is full. A
 // rectangle's span is the same from its top to its bottom, so a row where no shape starts or
-// ends and no ellipse passes gets the same pieces as the row above it.
+// ends and no ellipse passes gets the same pieces as the row above it. The rows are taken in
+// bands: the spans of the ellipses on a band are worked out first, one ellipse after another
+// (TEllipseRowsExact, without divisions), then the band's rows are walked.
 void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
-    struct TPiece {
-        int a, b;
-        uint32_t Pixel;
-    };
-    // Each ellipse walks down its rows on integers (TEllipseWalk), one row after the other.
-    std::vector<TEllipseWalk> Walks;
-    Walks.reserve(Shapes.size());
-    for (const TPlaced& S : Shapes) Walks.emplace_back(S.R.left, S.R.top, S.R.right, S.R.bottom);
+    std::vector<TEllipseRowsExact> Ellipses;
+    std::vector<uint32_t> Slot(Shapes.size());
+    for (size_t i = 0; i < Shapes.size(); ++i) {
+        const TPlaced& S = Shapes[i];
+        if (S.Kind != ZYN_SHAPE_ELLIPSE) continue;
+        Slot[i] = uint32_t(Ellipses.size());
+        Ellipses.emplace_back(S.R.left, S.R.top, S.R.right, S.R.bottom);
+    }
+    // Bands of up to 32 rows, fewer with many ellipses: the band's spans stay in the cache.
+    const int Band = std::clamp(int(32768 / std::max<size_t>(Ellipses.size(), 1)), 1, 32);
+    std::vector<TSpan> Table(Ellipses.size() * size_t(Band));
     TActiveShapes Active(Shapes, T.Area);
-    // A row's spans are worked out a chunk of shapes at a time before the chunk is walked, so
-    // the work of one shape overlaps the next instead of waiting on the walk.
-    constexpr size_t Chunk = 64;
-    std::array<TSpan, Chunk> Spans;
     std::vector<TPiece> Pieces;
+    size_t Count = 0;
     TCovered Covered;
-    for (int y = T.Area.top; y < T.Area.bottom; ++y) {
-        if (Active.MoveTo(y) || Active.Ellipses()) {
-            Pieces.clear();
-            Covered.Clear();
-            const std::vector<uint32_t>& List = Active.List();
-            for (size_t End = List.size(); End > 0 && !Covered.Whole(T.Area);) {
-                const size_t Begin = End > Chunk ? End - Chunk : 0;
-                for (size_t i = Begin; i < End; ++i) {
-                    const TPlaced& S = Shapes[List[i]];
-                    const TSpan Span = S.Kind == ZYN_SHAPE_ELLIPSE ? Walks[List[i]].Span(y)
-                                                                   : TSpan{S.R.left, S.R.right};
-                    Spans[i - Begin] = {std::max<int>(Span.first, T.Area.left),
-                                        std::min<int>(Span.second, T.Area.right)};
-                }
-                for (size_t i = End; i-- > Begin && !Covered.Whole(T.Area);) {
-                    const auto [a, b] = Spans[i - Begin];
-                    const uint32_t Pixel = Shapes[List[i]].Pixel;
-                    if (a < b)
-                        Covered.Add(a, b, [&](int l, int r) { Pieces.push_back({l, r, Pixel}); });
-                }
-                End = Begin;
+    const RECT& Area = T.Area;
+    for (int y0 = Area.top; y0 < Area.bottom; y0 += Band) {
+        const int y1 = std::min(y0 + Band, int(Area.bottom));
+        Active.ForBand(y1, [&](uint32_t i) {
+            const TPlaced& S = Shapes[i];
+            if (S.Kind != ZYN_SHAPE_ELLIPSE) return;
+            const TEllipseRowsExact& E = Ellipses[Slot[i]];
+            TSpan* Out = &Table[size_t(Slot[i]) * size_t(Band)];
+            for (int y = std::max<int>(y0, S.R.top); y < std::min<int>(y1, S.R.bottom); ++y) {
+                const auto [a, b] = E.Span(y);
+                Out[y - y0] = {std::max<int>(a, Area.left), std::min<int>(b, Area.right)};
             }
+        });
+        for (int y = y0; y < y1; ++y) {
+            if (Active.MoveTo(y) || Active.Ellipses()) {
+                const std::vector<uint32_t>& List = Active.List();
+                if (Pieces.size() < 3 * List.size() + 1) Pieces.resize(3 * List.size() + 1);
+                const size_t Row = size_t(y - y0);
+                auto SpanAt = [&](uint32_t i) {
+                    const TPlaced& S = Shapes[i];
+                    return S.Kind == ZYN_SHAPE_ELLIPSE
+                               ? Table[size_t(Slot[i]) * size_t(Band) + Row]
+                               : TSpan{std::max<int>(S.R.left, Area.left),
+                                       std::min<int>(S.R.right, Area.right)};
+                };
+                Count = WalkRow(List, SpanAt, Area, Shapes, Pieces.data(), Covered);
+            }
+            for (size_t i = 0; i < Count; ++i)
+                T.Write(y, Pieces[i].a, Pieces[i].b, Pieces[i].Pixel);
         }
-        for (const TPiece& P : Pieces) T.Write(y, P.a, P.b, P.Pixel);
     }
 }
 

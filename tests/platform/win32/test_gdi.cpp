@@ -217,22 +217,21 @@ TEST(Gdi, ShapeListEllipseFamiliesMatchDrawingInTurn) {
     }
 }
 
-// The painter and Ellipse work out ellipse rows on integers, stepping from row to row; the
-// spans must be those of the floating-point formula for every box, including pixel centres
-// lying exactly on the ellipse, boxes far from the origin, boxes too large for the integer
-// arithmetic, and rows asked with gaps between them.
+// The painter and Ellipse work out ellipse rows on integers; the spans must be those of the
+// floating-point formula for every box, including pixel centres lying exactly on the ellipse,
+// boxes far from the origin and boxes too large for the integer arithmetic.
 TEST(Gdi, EllipseRowsOnIntegersMatchTheFormula) {
-    auto Check = [](int l, int t, int r, int b, int Gap) {
+    auto Check = [](int l, int t, int r, int b) {
         const GdiDetail::TEllipseRows Formula(l, t, r, b);
-        GdiDetail::TEllipseWalk Walk(l, t, r, b);
-        for (int y = t; y < b; y += Gap)
-            ASSERT_EQ(Walk.Span(y), Formula.Span(y))
+        const GdiDetail::TEllipseRowsExact Exact(l, t, r, b);
+        for (int y = t; y < b; ++y)
+            ASSERT_EQ(Exact.Span(y), Formula.Span(y))
                 << l << "," << t << "," << r << "," << b << " row " << y;
     };
     for (int A = 1; A <= 48; ++A)
         for (int B = 1; B <= 48; ++B) {
-            Check(0, 0, A, B, 1);
-            Check(-5, 7, A - 5, B + 7, 1);
+            Check(0, 0, A, B);
+            Check(-5, 7, A - 5, B + 7);
         }
     std::mt19937 Random(7);
     for (int k = 0; k < 600; ++k) {
@@ -240,7 +239,7 @@ TEST(Gdi, EllipseRowsOnIntegersMatchTheFormula) {
         const int A = 1 + int(Random() % (Huge ? 70000 : 4000));
         const int B = 1 + int(Random() % (Huge ? 70000 : 3000));
         const int l = int(Random() % 2000000) - 1000000, t = int(Random() % 2000000) - 1000000;
-        Check(l, t, l + A, t + B, k % 3 == 0 ? 7 : 1);
+        Check(l, t, l + A, t + B);
     }
 }
 
