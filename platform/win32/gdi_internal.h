@@ -231,9 +231,36 @@ public:
         return {int((FSum - M) >> 1), int((FSum + M) >> 1) + 1};
     }
 
+    // The spans of rows [y0, y1) (within the box) cut to [Left, Right), into Out: Span's
+    // arithmetic with the checks that hold for every row of the box done once.
+    void Rows(int y0, int y1, int Left, int Right, std::pair<int, int>* Out) const {
+        if (!FExact) {
+            for (int y = y0; y < y1; ++y) *Out++ = Cut(FFloat.Span(y), Left, Right);
+            return;
+        }
+        for (int y = y0; y < y1; ++y) {
+            const int64_t Y = 2 * int64_t(y) + 1 - FMid;
+            const int64_t K = FA2 * (FB2 - Y * Y);
+            int64_t M = int64_t(std::sqrt(double(K) * FInvB2));
+            M -= (M - FP) & 1;
+            int64_t In = K - M * M * FB2, Step = (4 * M + 4) * FB2;
+            // One unsigned comparison each: In in [0, Step), then in (Near, Step - Near).
+            if (uint64_t(In) >= uint64_t(Step)) [[unlikely]]
+                Mend(M, In, Step);
+            if (M < FP || uint64_t(In - FNear - 1) >= uint64_t(Step - 2 * FNear - 1)) [[unlikely]]
+                *Out++ = Cut(Span(y), Left, Right);
+            else
+                *Out++ = Cut({int((FSum - M) >> 1), int((FSum + M) >> 1) + 1}, Left, Right);
+        }
+    }
+
 private:
     static constexpr int64_t Limit = int64_t(1) << 15;
     TEllipseRows FFloat;
+
+    static std::pair<int, int> Cut(std::pair<int, int> S, int Left, int Right) {
+        return {std::max(S.first, Left), std::min(S.second, Right)};
+    }
     int64_t FSum, FMid = 0, FA2 = 0, FB2 = 0, FNear = 0, FP = 0;
     double FInvB2 = 0;
     bool FExact = false;

@@ -189,56 +189,104 @@ struct TPiece {
     uint32_t Pixel;
 };
 
-// The state of a row's walk: the pieces found so far and, while the covered part is one span,
-// that span [L, R); L > R when it is not (nothing covered yet, or several spans).
-struct TRowWalk {
-    size_t n = 0;
+// A row's pieces as the walk finds them. While the covered part is one span, a shape adds a
+// piece on its left (kept in Left, going leftwards) and one on its right (in Right, going
+// rightwards); pieces found while the covered part is several spans go to Apart. Reversed Left
+// then Right are in order from left to right, and when the covered part ends as one span the
+// Apart pieces fill exactly the holes between them.
+struct TRowPieces {
+    std::vector<TPiece> Left, Right, Apart;
+    size_t nl = 0, nr = 0, na = 0;
+    bool One = false;  // the covered part ended as one span
+
+    void Start(size_t Shapes) {
+        // A shape adds at most two pieces beside one span, and at most one piece more than
+        // the gaps it closes beside several; it closes no more gaps than earlier shapes opened.
+        if (Left.size() < Shapes + 1) {
+            Left.resize(Shapes + 1);
+            Right.resize(Shapes + 1);
+            Apart.resize(3 * Shapes + 1);
+        }
+        nl = nr = na = 0;
+    }
+};
+
+// The covered part of a row while it is one span, [L, R); L > R when it is not (nothing
+// covered yet, or several spans).
+struct TRowEnds {
     int L = INT_MAX, R = INT_MIN;
 };
 
 // A span apart from the covered part, or a covered part of several spans: the list of spans
 // takes over until it is one span again.
-TRowWalk AddApart(TCovered& Covered, TPiece* Pieces, TRowWalk W, int a, int b, uint32_t Pixel) {
+TRowEnds AddApart(TCovered& Covered, TRowPieces& P, TRowEnds W, int a, int b, uint32_t Pixel) {
     if (W.L <= W.R) {
         Covered.Clear();
         Covered.Add(W.L, W.R, [](int, int) {});
     }
-    size_t n = W.n;
-    Covered.Add(a, b, [&](int l, int r) { Pieces[n++] = {l, r, Pixel}; });
-    if (!Covered.One()) return {n, INT_MAX, INT_MIN};
+    Covered.Add(a, b, [&](int l, int r) { P.Apart[P.na++] = {l, r, Pixel}; });
+    if (!Covered.One()) return {};
     const auto [L, R] = Covered.First();
     Covered.Clear();
-    return {n, L, R};
+    return {L, R};
 }
 
 // One row's walk from the last shape on it back (List holds the shapes on the row in list
-// order): writes to Pieces what each shape adds to what the later shapes cover and answers how
-// many. While the covered part is one span (the usual case: the shapes overlap) a shape adds
-// at most a piece on each side, recorded without branches. Pieces has room for three pieces a
-// shape: a shape adds at most one piece more than the gaps it closes, and it closes no more
-// gaps than the shapes before it opened.
+// order): what each shape adds to what the later shapes cover. The first shape's span starts
+// the one covered span; beside one span a shape's pieces are recorded without branches.
 template <class SpanOf>
-size_t WalkRow(const std::vector<uint32_t>& List, SpanOf&& SpanAt, const RECT& Area,
-               const std::vector<TPlaced>& Shapes, TPiece* Pieces, TCovered& Covered) {
-    TRowWalk W;
+void WalkRow(const std::vector<uint32_t>& List, SpanOf&& SpanAt, const RECT& Area,
+             const std::vector<TPlaced>& Shapes, TRowPieces& P, TCovered& Covered) {
+    P.Start(List.size());
     Covered.Clear();
-    for (size_t i = List.size(); i-- > 0;) {
+    TRowEnds W;
+    size_t i = List.size();
+    while (i-- > 0) {
+        const auto [a, b] = SpanAt(List[i]);
+        if (a >= b) continue;
+        P.Right[P.nr++] = {a, b, Shapes[List[i]].Pixel};
+        W = {a, b};
+        break;
+    }
+    TPiece* Left = P.Left.data();
+    TPiece* Right = P.Right.data();
+    size_t nl = 0, nr = P.nr;
+    while (!(W.L <= Area.left && W.R >= Area.right) && i-- > 0) {
         const auto [a, b] = SpanAt(List[i]);
         if (a >= b) continue;
         const uint32_t Pixel = Shapes[List[i]].Pixel;
         if (a <= W.R && b >= W.L) {
-            Pieces[W.n] = {a, W.L, Pixel};
-            W.n += a < W.L;
-            Pieces[W.n] = {W.R, b, Pixel};
-            W.n += b > W.R;
+            Left[nl] = {a, W.L, Pixel};
+            nl += a < W.L;
+            Right[nr] = {W.R, b, Pixel};
+            nr += b > W.R;
             W.L = std::min(a, W.L);
             W.R = std::max(b, W.R);
         } else {
-            W = AddApart(Covered, Pieces, W, a, b, Pixel);
+            W = AddApart(Covered, P, W, a, b, Pixel);
         }
-        if (W.L <= Area.left && W.R >= Area.right) break;
     }
-    return W.n;
+    P.nl = nl;
+    P.nr = nr;
+    P.One = W.L <= W.R;
+}
+
+// Writes pieces that lie in order from left to right, each ending where the next begins or
+// at a hole that is written afterwards, and the last ending at Right: eight pixels a store group,
+// each group may run past its piece into what is written after it. Only pieces ending seven or
+// more pixels before Right may run over; the last ones are written exactly.
+void WriteInOrder(uint32_t* Row, const TPiece* P, size_t n, int Right) {
+    size_t i = 0;
+    for (; i < n && P[i].b + 7 < Right; ++i) {
+        const uint64_t Two = uint64_t(P[i].Pixel) << 32 | P[i].Pixel;
+        const uint64_t Eight[4] = {Two, Two, Two, Two};
+        int x = P[i].a;
+        do {
+            std::memcpy(Row + x, Eight, sizeof Eight);
+            x += 8;
+        } while (x < P[i].b);
+    }
+    for (; i < n; ++i) FillRun(Row + P[i].a, P[i].b - P[i].a, P[i].Pixel);
 }
 
 // Rectangles and ellipses: one span per row each, so each row is painted from the last shape
@@ -260,26 +308,29 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
     const int Band = std::clamp(int(32768 / std::max<size_t>(Ellipses.size(), 1)), 1, 32);
     std::vector<TSpan> Table(Ellipses.size() * size_t(Band));
     TActiveShapes Active(Shapes, T.Area);
+    TRowPieces Walked;
+    // The row's pieces, reused by the rows below while no shape starts, ends or bends there.
+    // When the covered part is one span, the first Ordered pieces are in order from left to
+    // right, and the others fill the holes between them.
     std::vector<TPiece> Pieces;
-    size_t Count = 0;
+    size_t Ordered = 0;
+    int RowEnd = 0;
     TCovered Covered;
+    const bool OneClip = T.Clips.size() == 1;
     const RECT& Area = T.Area;
     for (int y0 = Area.top; y0 < Area.bottom; y0 += Band) {
         const int y1 = std::min(y0 + Band, int(Area.bottom));
         Active.ForBand(y1, [&](uint32_t i) {
             const TPlaced& S = Shapes[i];
             if (S.Kind != ZYN_SHAPE_ELLIPSE) return;
-            const TEllipseRowsExact& E = Ellipses[Slot[i]];
-            TSpan* Out = &Table[size_t(Slot[i]) * size_t(Band)];
-            for (int y = std::max<int>(y0, S.R.top); y < std::min<int>(y1, S.R.bottom); ++y) {
-                const auto [a, b] = E.Span(y);
-                Out[y - y0] = {std::max<int>(a, Area.left), std::min<int>(b, Area.right)};
-            }
+            const int From = std::max<int>(y0, S.R.top), To = std::min<int>(y1, S.R.bottom);
+            if (From < To)
+                Ellipses[Slot[i]].Rows(From, To, Area.left, Area.right,
+                                       &Table[size_t(Slot[i]) * size_t(Band) + size_t(From - y0)]);
         });
         for (int y = y0; y < y1; ++y) {
             if (Active.MoveTo(y) || Active.Ellipses()) {
                 const std::vector<uint32_t>& List = Active.List();
-                if (Pieces.size() < 3 * List.size() + 1) Pieces.resize(3 * List.size() + 1);
                 const size_t Row = size_t(y - y0);
                 auto SpanAt = [&](uint32_t i) {
                     const TPlaced& S = Shapes[i];
@@ -288,9 +339,20 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
                                : TSpan{std::max<int>(S.R.left, Area.left),
                                        std::min<int>(S.R.right, Area.right)};
                 };
-                Count = WalkRow(List, SpanAt, Area, Shapes, Pieces.data(), Covered);
+                WalkRow(List, SpanAt, Area, Shapes, Walked, Covered);
+                Pieces.assign(Walked.Left.rbegin() + ptrdiff_t(Walked.Left.size() - Walked.nl),
+                              Walked.Left.rend());
+                Pieces.insert(Pieces.end(), Walked.Right.begin(),
+                              Walked.Right.begin() + ptrdiff_t(Walked.nr));
+                Ordered = Walked.One ? Pieces.size() : 0;
+                RowEnd = Ordered ? Pieces.back().b : 0;
+                Pieces.insert(Pieces.end(), Walked.Apart.begin(),
+                              Walked.Apart.begin() + ptrdiff_t(Walked.na));
             }
-            for (size_t i = 0; i < Count; ++i)
+            // The pieces running over into the holes are written before the holes' pieces.
+            const size_t Fast = OneClip ? Ordered : 0;
+            WriteInOrder(T.Surface.Row(y), Pieces.data(), Fast, RowEnd);
+            for (size_t i = Fast; i < Pieces.size(); ++i)
                 T.Write(y, Pieces[i].a, Pieces[i].b, Pieces[i].Pixel);
         }
     }

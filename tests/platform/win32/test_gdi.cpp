@@ -2,6 +2,7 @@
 // pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -224,9 +225,14 @@ TEST(Gdi, EllipseRowsOnIntegersMatchTheFormula) {
     auto Check = [](int l, int t, int r, int b) {
         const GdiDetail::TEllipseRows Formula(l, t, r, b);
         const GdiDetail::TEllipseRowsExact Exact(l, t, r, b);
-        for (int y = t; y < b; ++y)
+        std::vector<std::pair<int, int>> Rows(size_t(b - t));
+        Exact.Rows(t, b, INT_MIN, INT_MAX, Rows.data());
+        for (int y = t; y < b; ++y) {
             ASSERT_EQ(Exact.Span(y), Formula.Span(y))
                 << l << "," << t << "," << r << "," << b << " row " << y;
+            ASSERT_EQ(Rows[size_t(y - t)], Formula.Span(y))
+                << l << "," << t << "," << r << "," << b << " row " << y;
+        }
     };
     for (int A = 1; A <= 48; ++A)
         for (int B = 1; B <= 48; ++B) {
