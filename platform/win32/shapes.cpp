@@ -289,6 +289,84 @@ void WriteInOrder(uint32_t* Row, const TPiece* P, size_t n, int Right) {
     for (; i < n; ++i) FillRun(Row + P[i].a, P[i].b - P[i].a, P[i].Pixel);
 }
 
+// The spans of the list's ellipses, worked out a band of rows at a time (TEllipseRowsExact,
+// without divisions) before the band's rows are walked, one ellipse after another. An
+// ellipse's lower half mirrors its upper half: the spans of its upper rows are kept and its
+// lower rows copy them, as long as the kept rows stay within a bound on memory.
+class TEllipseBands {
+public:
+    TEllipseBands(const std::vector<TPlaced>& Shapes, const RECT& Area)
+        : FSlot(Shapes.size()), FLeft(Area.left), FRight(Area.right) {
+        size_t Kept = 0;
+        for (size_t i = 0; i < Shapes.size(); ++i) {
+            const TPlaced& S = Shapes[i];
+            if (S.Kind != ZYN_SHAPE_ELLIPSE) continue;
+            FSlot[i] = uint32_t(FEllipses.size());
+            FEllipses.emplace_back(S.R.left, S.R.top, S.R.right, S.R.bottom);
+            // The rows above the middle (the middle row of an odd height included).
+            THalf H;
+            H.Top = S.R.top;
+            H.Bottom = S.R.bottom;
+            H.First = std::max<int>(S.R.top, Area.top);
+            H.Mid = int((int64_t(S.R.top) + S.R.bottom - 1) >> 1) + 1;
+            H.Mirror = int64_t(S.R.top) + S.R.bottom - 1;
+            H.Offset = Kept;
+            const size_t Rows = size_t(std::max(0, std::min<int>(H.Mid, Area.bottom) - H.First));
+            if (Kept + Rows > MaxKept) H.Mid = H.First;  // nothing kept
+            Kept += H.Mid > H.First ? Rows : 0;
+            FHalves.push_back(H);
+        }
+        FKept.resize(Kept);
+        // Bands of up to 32 rows, fewer with many ellipses: the band's spans stay in the cache.
+        FBand = std::clamp(int(32768 / std::max<size_t>(FEllipses.size(), 1)), 1, 32);
+        FTable.resize(FEllipses.size() * size_t(FBand));
+    }
+    int Band() const { return FBand; }
+    // Works out the spans of the ellipse Shape on rows [y0, y1) (a band, after the previous
+    // band's).
+    void Fill(uint32_t Shape, int y0, int y1) {
+        const uint32_t e = FSlot[Shape];
+        const TEllipseRowsExact& E = FEllipses[e];
+        const THalf& H = FHalves[e];
+        TSpan* Out = &FTable[size_t(e) * size_t(FBand)];  // row y0
+        const int From = std::max(y0, H.Top), To = std::min(y1, H.Bottom);
+        if (From >= To) return;  // not on the band (an ellipse that ended above it)
+        const bool Keeps = H.Mid > H.First;
+        // The upper rows, kept for the lower ones.
+        const int UpTo = std::min(To, H.Mid);
+        if (From < UpTo) {
+            E.Rows(From, UpTo, FLeft, FRight, Out + (From - y0));
+            if (Keeps)
+                std::copy(Out + (From - y0), Out + (UpTo - y0),
+                          &FKept[H.Offset + size_t(From - H.First)]);
+        }
+        // The lower rows whose mirror row was kept, then the others.
+        const int Low = std::clamp(H.Mid, From, To);
+        const int Copied = Keeps ? int(std::clamp<int64_t>(H.Mirror - H.First + 1, Low, To)) : Low;
+        for (int y = Low; y < Copied; ++y)
+            Out[y - y0] = FKept[H.Offset + size_t(H.Mirror - y - H.First)];
+        if (Copied < To) E.Rows(Copied, To, FLeft, FRight, Out + (Copied - y0));
+    }
+    // The span of the ellipse Shape on row Row of the band (cut to the area).
+    TSpan At(uint32_t Shape, size_t Row) const {
+        return FTable[size_t(FSlot[Shape]) * size_t(FBand) + Row];
+    }
+
+private:
+    static constexpr size_t MaxKept = size_t(1) << 20;
+    struct THalf {
+        int Top = 0, Bottom = 0;
+        int First = 0, Mid = 0;  // the kept rows [First, Mid)
+        int64_t Mirror = 0;      // top + bottom - 1: row y mirrors row Mirror - y
+        size_t Offset = 0;       // where they are in FKept
+    };
+    std::vector<uint32_t> FSlot;
+    std::vector<TEllipseRowsExact> FEllipses;
+    std::vector<THalf> FHalves;
+    std::vector<TSpan> FKept, FTable;
+    int FBand = 1, FLeft, FRight;
+};
+
 // Rectangles and ellipses: one span per row each, so each row is painted from the last shape
 // on it back, writing only what the later shapes left open, until the row is full. A
 // rectangle's span is the same from its top to its bottom, so a row where no shape starts or
@@ -296,17 +374,7 @@ void WriteInOrder(uint32_t* Row, const TPiece* P, size_t n, int Right) {
 // bands: the spans of the ellipses on a band are worked out first, one ellipse after another
 // (TEllipseRowsExact, without divisions), then the band's rows are walked.
 void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
-    std::vector<TEllipseRowsExact> Ellipses;
-    std::vector<uint32_t> Slot(Shapes.size());
-    for (size_t i = 0; i < Shapes.size(); ++i) {
-        const TPlaced& S = Shapes[i];
-        if (S.Kind != ZYN_SHAPE_ELLIPSE) continue;
-        Slot[i] = uint32_t(Ellipses.size());
-        Ellipses.emplace_back(S.R.left, S.R.top, S.R.right, S.R.bottom);
-    }
-    // Bands of up to 32 rows, fewer with many ellipses: the band's spans stay in the cache.
-    const int Band = std::clamp(int(32768 / std::max<size_t>(Ellipses.size(), 1)), 1, 32);
-    std::vector<TSpan> Table(Ellipses.size() * size_t(Band));
+    TEllipseBands Spans(Shapes, T.Area);
     TActiveShapes Active(Shapes, T.Area);
     TRowPieces Walked;
     // The row's pieces, reused by the rows below while no shape starts, ends or bends there.
@@ -318,15 +386,10 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
     TCovered Covered;
     const bool OneClip = T.Clips.size() == 1;
     const RECT& Area = T.Area;
-    for (int y0 = Area.top; y0 < Area.bottom; y0 += Band) {
-        const int y1 = std::min(y0 + Band, int(Area.bottom));
+    for (int y0 = Area.top; y0 < Area.bottom; y0 += Spans.Band()) {
+        const int y1 = std::min(y0 + Spans.Band(), int(Area.bottom));
         Active.ForBand(y1, [&](uint32_t i) {
-            const TPlaced& S = Shapes[i];
-            if (S.Kind != ZYN_SHAPE_ELLIPSE) return;
-            const int From = std::max<int>(y0, S.R.top), To = std::min<int>(y1, S.R.bottom);
-            if (From < To)
-                Ellipses[Slot[i]].Rows(From, To, Area.left, Area.right,
-                                       &Table[size_t(Slot[i]) * size_t(Band) + size_t(From - y0)]);
+            if (Shapes[i].Kind == ZYN_SHAPE_ELLIPSE) Spans.Fill(i, y0, y1);
         });
         for (int y = y0; y < y1; ++y) {
             if (Active.MoveTo(y) || Active.Ellipses()) {
@@ -335,7 +398,7 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
                 auto SpanAt = [&](uint32_t i) {
                     const TPlaced& S = Shapes[i];
                     return S.Kind == ZYN_SHAPE_ELLIPSE
-                               ? Table[size_t(Slot[i]) * size_t(Band) + Row]
+                               ? Spans.At(i, Row)
                                : TSpan{std::max<int>(S.R.left, Area.left),
                                        std::min<int>(S.R.right, Area.right)};
                 };

@@ -218,6 +218,18 @@ TEST(Gdi, ShapeListEllipseFamiliesMatchDrawingInTurn) {
     }
 }
 
+// The painter keeps the spans of the ellipses' upper halves for their lower halves up to a
+// bound on memory; ellipses past it work out every row. Many tall ellipses pass the bound.
+TEST(Gdi, ShapeListManyTallEllipsesMatchDrawingInTurn) {
+    const int W = 40, H = 4000;
+    std::vector<ZYNSHAPE> List{{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x101010}};
+    for (int n = 0; n < 600; ++n)
+        List.push_back({ZYN_SHAPE_ELLIPSE,
+                        {n % 17 - 8, n % 5, W - n % 13, H - n % 7},
+                        COLORREF(0x0000F0 + n * 0x010305)});
+    ExpectSameAsInTurn(List, {{0, 3, W, H}}, W, H);
+}
+
 // The painter and Ellipse work out ellipse rows on integers; the spans must be those of the
 // floating-point formula for every box, including pixel centres lying exactly on the ellipse,
 // boxes far from the origin and boxes too large for the integer arithmetic.
