@@ -193,11 +193,12 @@ struct TPiece {
 // piece on its left (kept in Left, going leftwards) and one on its right (in Right, going
 // rightwards); pieces found while the covered part is several spans go to Apart. Reversed Left
 // then Right are in order from left to right, and when the covered part ends as one span the
-// Apart pieces fill exactly the holes between them.
+// Apart pieces cover the rest of it: the holes between them and what lies beyond them.
 struct TRowPieces {
     std::vector<TPiece> Left, Right, Apart;
     size_t nl = 0, nr = 0, na = 0;
-    bool One = false;  // the covered part ended as one span
+    bool One = false;  // the covered part ended as one span, [L, R)
+    int L = 0, R = 0;
 
     void Start(size_t Shapes) {
         // A shape adds at most two pieces beside one span, and at most one piece more than
@@ -269,6 +270,8 @@ void WalkRow(const std::vector<uint32_t>& List, SpanOf&& SpanAt, const RECT& Are
     P.nl = nl;
     P.nr = nr;
     P.One = W.L <= W.R;
+    P.L = W.L;
+    P.R = W.R;
 }
 
 // Writes pieces that lie in order from left to right, each ending where the next begins or
@@ -379,10 +382,11 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
     TRowPieces Walked;
     // The row's pieces, reused by the rows below while no shape starts, ends or bends there.
     // When the covered part is one span, the first Ordered pieces are in order from left to
-    // right, and the others fill the holes between them.
+    // right (up to RowEnd), and the others cover the rest of it.
     std::vector<TPiece> Pieces;
     size_t Ordered = 0;
     int RowEnd = 0;
+    TSpan Cover{0, 0};  // what they cover when it is one span
     TCovered Covered;
     const bool OneClip = T.Clips.size() == 1;
     const RECT& Area = T.Area;
@@ -392,7 +396,14 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
             if (Shapes[i].Kind == ZYN_SHAPE_ELLIPSE) Spans.Fill(i, y0, y1);
         });
         for (int y = y0; y < y1; ++y) {
-            if (Active.MoveTo(y) || Active.Ellipses()) {
+            const bool Fresh = Active.MoveTo(y) || Active.Ellipses();
+            if (!Fresh && OneClip && Cover.first < Cover.second && y > Area.top) {
+                // The same pieces as the row above, which they cover as one span: a copy.
+                std::memcpy(T.Surface.Row(y) + Cover.first, T.Surface.Row(y - 1) + Cover.first,
+                            size_t(Cover.second - Cover.first) * sizeof(uint32_t));
+                continue;
+            }
+            if (Fresh) {
                 const std::vector<uint32_t>& List = Active.List();
                 const size_t Row = size_t(y - y0);
                 auto SpanAt = [&](uint32_t i) {
@@ -408,6 +419,7 @@ void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
                 Pieces.insert(Pieces.end(), Walked.Right.begin(),
                               Walked.Right.begin() + ptrdiff_t(Walked.nr));
                 Ordered = Walked.One ? Pieces.size() : 0;
+                Cover = Walked.One ? TSpan{Walked.L, Walked.R} : TSpan{0, 0};
                 RowEnd = Ordered ? Pieces.back().b : 0;
                 Pieces.insert(Pieces.end(), Walked.Apart.begin(),
                               Walked.Apart.begin() + ptrdiff_t(Walked.na));

@@ -189,11 +189,11 @@ TEST(Gdi, ShapeListPaintsWhatDrawingInTurnPaints) {
     for (const auto& List : Lists) ExpectSameAsInTurn(List, {{1, 0, 31, 21}});
 }
 
-// Families of ellipses as the gradients list them, each step drawn over the previous ones:
-// pairs growing from opposite corners, shapes shrinking to the middle and to one corner. The
-// sizes are odd, tiny, tall and wide; the clippings cut the top rows off the area and hold a
-// hole.
-TEST(Gdi, ShapeListEllipseFamiliesMatchDrawingInTurn) {
+// Families of shapes as the gradients list them, each step drawn over the previous ones:
+// ellipse pairs growing from opposite corners, ellipses shrinking to the middle and to one
+// corner, and bars. The sizes are odd, tiny, tall and wide; the clippings cut the top rows
+// off the area and hold a hole.
+TEST(Gdi, ShapeListFamiliesMatchDrawingInTurn) {
     const std::pair<int, int> Sizes[] = {{32, 22}, {7, 41}, {63, 5}, {1, 1}, {2, 3}, {17, 17}};
     for (const auto& [W, H] : Sizes) {
         const int Steps = std::max(W, H);
@@ -211,7 +211,19 @@ TEST(Gdi, ShapeListEllipseFamiliesMatchDrawingInTurn) {
         Pairs.push_back({ZYN_SHAPE_ELLIPSE, {0, H / 2, W, H / 2}, 0xFFFFFF});
         Pairs.push_back({ZYN_SHAPE_RECT, {0, H / 2, W, H / 2}, 0xFFFFFF});
         Pairs.push_back({ZYN_SHAPE_ELLIPSE, {W / 2, 0, W / 2, H}, 0xFFFFFF});
-        for (const auto* List : {&Pairs, &Middle, &Corner}) {
+        // Rows repeating the row above: bars laid apart from the middle outwards, over the
+        // whole area and over part of it (the covered part several spans).
+        std::vector<ZYNSHAPE> Bars{{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x101010}}, Loose;
+        for (int n = 0; n < W / 2; ++n) {
+            const COLORREF C = COLORREF(0x00F000 + n * 0x030201);
+            for (ZYNSHAPE S :
+                 {ZYNSHAPE{ZYN_SHAPE_RECT, {W / 2 - 2 * n - 1, 0, W / 2 - 2 * n, H}, C},
+                  ZYNSHAPE{ZYN_SHAPE_RECT, {W / 2 + 2 * n, 1, W / 2 + 2 * n + 1, H}, C}}) {
+                Bars.insert(Bars.begin() + 1, S);
+                Loose.insert(Loose.begin(), S);
+            }
+        }
+        for (const auto* List : {&Pairs, &Middle, &Corner, &Bars, &Loose}) {
             ExpectSameAsInTurn(*List, {{0, 0, W, H}}, W, H);
             ExpectSameAsInTurn(*List, {{1, H / 4, W, H}, {W / 3, H / 2, W / 2 + 1, H - 1}}, W, H);
         }
