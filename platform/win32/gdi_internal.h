@@ -6,7 +6,10 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -177,6 +180,105 @@ struct TEllipseRows {
         return {std::max(x0, l), std::min(x1, r)};
     }
 };
+// The spans of TEllipseRows, exact on integers. With A, B the box's width and height and
+// X = 2x + 1 - (l + r), Y = 2y + 1 - (t + b) the doubled distances of a pixel centre from the
+// centre, the pixel is inside when D = A^2 (B^2 - Y^2) - X^2 B^2 >= 0; a row's span is the |X|
+// up to the widest inside one, M. A square root estimates M and two products confirm it (the
+// estimate is off only when the boundary lies a hair from a pixel centre, and then a step
+// mends it), so no division is needed and a row costs one square root. The floating-point
+// arithmetic of TEllipseRows can only judge a pixel otherwise when |D| is within its rounding
+// error (Near, a bound worked out from the box); such rows, and boxes too large for 64-bit
+// products, take TEllipseRows' answer, so both always agree.
+class TEllipseRowsExact {
+public:
+    TEllipseRowsExact(int L, int T, int R, int B) : FFloat(L, T, R, B), FSum(int64_t(L) + R - 1) {
+        const int64_t A = int64_t(R) - L, H = int64_t(B) - T;
+        FMid = int64_t(T) + B;
+        FExact = A >= 1 && H >= 1 && A <= Limit && H <= Limit && std::abs(FSum) <= Limit * Limit &&
+                 std::abs(FMid) <= Limit * Limit;
+        if (!FExact) return;
+        FA2 = A * A;
+        FB2 = H * H;
+        FInvB2 = 1.0 / double(FB2);
+        FP = A % 2 == 0 ? 1 : 0;
+        // The rounding error of TEllipseRows' ends is below
+        // 2^-53 (A (2.01 sqrt(B) + 2.01) + 2 |cx| + 2); a pixel that close to the boundary
+        // has |D| <= 4 B^2 (A + 1) times that. Twice the bound keeps clear of it.
+        const double Err = std::ldexp(
+            double(A) * (2.01 * std::sqrt(double(H)) + 2.01) + double(std::abs(FSum + 1)) + 2, -53);
+        const double Bound = 2 * 4 * double(FB2) * double(A + 1) * Err;
+        FExact = Bound < 1e15;
+        FNear = int64_t(Bound) + 1;
+    }
+    // The span of row y (within the box).
+    std::pair<int, int> Span(int y) const {
+        if (!FExact) return FFloat.Span(y);
+        const int64_t Y = 2 * int64_t(y) + 1 - FMid;
+        const int64_t K = FA2 * (FB2 - Y * Y);
+        if (K <= 0) return FFloat.Span(y);  // a row outside the box
+        int64_t M = int64_t(std::sqrt(double(K) * FInvB2));
+        M -= (M - FP) & 1;  // |X| has the parity of A + 1
+        // In = K - M^2 B^2 >= 0 (M inside) and In < Step = (M + 2)^2 B^2 - M^2 B^2 (M + 2 not).
+        int64_t In = K - M * M * FB2, Step = (4 * M + 4) * FB2;
+        if (In < 0 || In >= Step) [[unlikely]]
+            Mend(M, In, Step);
+        if ((M >= FP && In <= FNear) || Step - In <= FNear) [[unlikely]]
+            return FFloat.Span(y);
+        if (M < FP) {  // no pixel centre inside: the middle one or two, as TEllipseRows
+            const int x0 = int(FSum >> 1);
+            return {std::max(x0, FFloat.l), std::min(x0 + (FFloat.Odd ? 1 : 2), FFloat.r)};
+        }
+        return {int((FSum - M) >> 1), int((FSum + M) >> 1) + 1};
+    }
+
+    // The spans of rows [y0, y1) (within the box) cut to [Left, Right), into Out: Span's
+    // arithmetic with the checks that hold for every row of the box done once.
+    void Rows(int y0, int y1, int Left, int Right, std::pair<int, int>* Out) const {
+        if (!FExact) {
+            for (int y = y0; y < y1; ++y) *Out++ = Cut(FFloat.Span(y), Left, Right);
+            return;
+        }
+        for (int y = y0; y < y1; ++y) {
+            const int64_t Y = 2 * int64_t(y) + 1 - FMid;
+            const int64_t K = FA2 * (FB2 - Y * Y);
+            int64_t M = int64_t(std::sqrt(double(K) * FInvB2));
+            M -= (M - FP) & 1;
+            int64_t In = K - M * M * FB2, Step = (4 * M + 4) * FB2;
+            // One unsigned comparison each: In in [0, Step), then in (Near, Step - Near).
+            if (uint64_t(In) >= uint64_t(Step)) [[unlikely]]
+                Mend(M, In, Step);
+            if (M < FP || uint64_t(In - FNear - 1) >= uint64_t(Step - 2 * FNear - 1)) [[unlikely]]
+                *Out++ = Cut(Span(y), Left, Right);
+            else
+                *Out++ = Cut({int((FSum - M) >> 1), int((FSum + M) >> 1) + 1}, Left, Right);
+        }
+    }
+
+private:
+    static constexpr int64_t Limit = int64_t(1) << 15;
+    TEllipseRows FFloat;
+
+    static std::pair<int, int> Cut(std::pair<int, int> S, int Left, int Right) {
+        return {std::max(S.first, Left), std::min(S.second, Right)};
+    }
+    int64_t FSum, FMid = 0, FA2 = 0, FB2 = 0, FNear = 0, FP = 0;
+    double FInvB2 = 0;
+    bool FExact = false;
+
+    void Mend(int64_t& M, int64_t& In, int64_t& Step) const {
+        while (In >= Step) {
+            In -= Step;
+            Step += 8 * FB2;
+            M += 2;
+        }
+        while (In < 0 && M >= FP) {
+            Step -= 8 * FB2;
+            In += Step;
+            M -= 2;
+        }
+    }
+};
+
 inline std::pair<int, int> EllipseRowSpan(int l, int t, int r, int b, int y) {
     return TEllipseRows(l, t, r, b).Span(y);
 }

@@ -290,7 +290,8 @@ uint32_t ForSurface(const TSurface& S, uint32_t Pixel) {
 
 std::vector<std::pair<int, int>> EllipseSpans(int l, int t, int r, int b) {
     std::vector<std::pair<int, int>> Spans;
-    for (int y = t; y < b; ++y) Spans.push_back(EllipseRowSpan(l, t, r, b, y));
+    const TEllipseRowsExact Rows(l, t, r, b);
+    for (int y = t; y < b; ++y) Spans.push_back(Rows.Span(y));
     return Spans;
 }
 

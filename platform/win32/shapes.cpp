@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/win32/gdi_internal.h"
@@ -81,6 +83,9 @@ TSpan RowSpan(const TPlaced& S, int y, const RECT& Area) {
 class TCovered {
 public:
     void Clear() { FSpans.clear(); }
+    // The covered part when it is one span.
+    bool One() const { return FSpans.size() == 1; }
+    TSpan First() const { return FSpans.front(); }
     bool Whole(const RECT& Area) const {
         return FSpans.size() == 1 && FSpans[0].first <= Area.left && FSpans[0].second >= Area.right;
     }
@@ -119,65 +124,313 @@ private:
     std::vector<TSpan> FSpans;
 };
 
-// Rectangles and ellipses: one span per row each, so each row is painted from the last shape
-// back, writing only what the later shapes left open, until the row is full. A rectangle's
-// span is the same from its top to its bottom, so a row where no rectangle starts or ends and
-// no ellipse passes gets the same pieces as the row above it.
-void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
-    const int Top = T.Area.top, Rows = T.Area.bottom - T.Area.top;
-    std::vector<uint8_t> Fresh(size_t(Rows) + 1);
-    Fresh[0] = 1;
-    auto Mark = [&](int From, int To) {
-        for (int y = std::max(From, Top); y <= std::min(To, T.Area.bottom); ++y)
-            Fresh[size_t(y - Top)] = 1;
-    };
-    for (const TPlaced& S : Shapes) {
-        if (S.Kind == ZYN_SHAPE_ELLIPSE)
-            Mark(S.R.top, S.R.bottom);
-        else {
-            Mark(S.R.top, S.R.top);
-            Mark(S.R.bottom, S.R.bottom);
+// The shapes reaching each row of the area, kept in list order as the rows go down: a shape
+// joins at its top row (or the area's) and leaves at its bottom, so a row's walk visits only
+// the shapes on it. Tells whether the set changed on the row.
+class TActiveShapes {
+public:
+    TActiveShapes(const std::vector<TPlaced>& Shapes, const RECT& Area) : FShapes(Shapes) {
+        for (uint32_t i = 0; i < Shapes.size(); ++i) {
+            const RECT& R = Shapes[i].R;
+            if (R.left >= R.right || R.top >= R.bottom || R.bottom <= Area.top ||
+                R.top >= Area.bottom)
+                continue;
+            FStarts.push_back({std::max<int>(R.top, Area.top), i});
+        }
+        std::stable_sort(FStarts.begin(), FStarts.end(),
+                         [](const auto& P, const auto& Q) { return P.first < Q.first; });
+        for (const auto& S : FStarts) FEnds.push_back(FShapes[S.second].R.bottom);
+        std::sort(FEnds.begin(), FEnds.end());
+    }
+    // Moves to row y (rows asked in increasing order).
+    bool MoveTo(int y) {
+        bool Changed = false;
+        if (FEnd < FEnds.size() && FEnds[FEnd] <= y) {
+            while (FEnd < FEnds.size() && FEnds[FEnd] <= y) ++FEnd;
+            std::erase_if(FActive, [&](uint32_t i) { return FShapes[i].R.bottom <= y; });
+            Changed = true;
+        }
+        if (FStart < FStarts.size() && FStarts[FStart].first <= y) {
+            const size_t Old = FActive.size();
+            for (; FStart < FStarts.size() && FStarts[FStart].first <= y; ++FStart)
+                FActive.push_back(FStarts[FStart].second);
+            std::sort(FActive.begin() + ptrdiff_t(Old), FActive.end());
+            std::inplace_merge(FActive.begin(), FActive.begin() + ptrdiff_t(Old), FActive.end());
+            Changed = true;
+        }
+        if (Changed) {
+            FEllipses = false;
+            for (uint32_t i : FActive)
+                FEllipses = FEllipses || FShapes[i].Kind == ZYN_SHAPE_ELLIPSE;
+        }
+        return Changed;
+    }
+    // Calls Visit(shape) for every shape that may reach a row before Bottom, from the row
+    // after the last MoveTo on: the shapes on that row and those starting later.
+    template <class F>
+    void ForBand(int Bottom, F&& Visit) const {
+        for (uint32_t i : FActive) Visit(i);
+        for (size_t k = FStart; k < FStarts.size() && FStarts[k].first < Bottom; ++k)
+            Visit(FStarts[k].second);
+    }
+    const std::vector<uint32_t>& List() const { return FActive; }
+    bool Ellipses() const { return FEllipses; }
+
+private:
+    const std::vector<TPlaced>& FShapes;
+    std::vector<std::pair<int, uint32_t>> FStarts;  // (first row, shape) by first row
+    std::vector<int> FEnds;                         // bottoms, sorted
+    size_t FStart = 0, FEnd = 0;
+    std::vector<uint32_t> FActive;
+    bool FEllipses = false;
+};
+
+struct TPiece {
+    int a, b;
+    uint32_t Pixel;
+};
+
+// A row's pieces as the walk finds them. While the covered part is one span, a shape adds a
+// piece on its left (kept in Left, going leftwards) and one on its right (in Right, going
+// rightwards); pieces found while the covered part is several spans go to Apart. Reversed Left
+// then Right are in order from left to right, and when the covered part ends as one span the
+// Apart pieces cover the rest of it: the holes between them and what lies beyond them.
+struct TRowPieces {
+    std::vector<TPiece> Left, Right, Apart;
+    size_t nl = 0, nr = 0, na = 0;
+    bool One = false;  // the covered part ended as one span, [L, R)
+    int L = 0, R = 0;
+
+    void Start(size_t Shapes) {
+        // A shape adds at most two pieces beside one span, and at most one piece more than
+        // the gaps it closes beside several; it closes no more gaps than earlier shapes opened.
+        if (Left.size() < Shapes + 1) {
+            Left.resize(Shapes + 1);
+            Right.resize(Shapes + 1);
+            Apart.resize(3 * Shapes + 1);
+        }
+        nl = nr = na = 0;
+    }
+};
+
+// The covered part of a row while it is one span, [L, R); L > R when it is not (nothing
+// covered yet, or several spans).
+struct TRowEnds {
+    int L = INT_MAX, R = INT_MIN;
+};
+
+// A span apart from the covered part, or a covered part of several spans: the list of spans
+// takes over until it is one span again.
+TRowEnds AddApart(TCovered& Covered, TRowPieces& P, TRowEnds W, int a, int b, uint32_t Pixel) {
+    if (W.L <= W.R) {
+        Covered.Clear();
+        Covered.Add(W.L, W.R, [](int, int) {});
+    }
+    Covered.Add(a, b, [&](int l, int r) { P.Apart[P.na++] = {l, r, Pixel}; });
+    if (!Covered.One()) return {};
+    const auto [L, R] = Covered.First();
+    Covered.Clear();
+    return {L, R};
+}
+
+// One row's walk from the last shape on it back (List holds the shapes on the row in list
+// order): what each shape adds to what the later shapes cover. The first shape's span starts
+// the one covered span; beside one span a shape's pieces are recorded without branches.
+template <class SpanOf>
+void WalkRow(const std::vector<uint32_t>& List, SpanOf&& SpanAt, const RECT& Area,
+             const std::vector<TPlaced>& Shapes, TRowPieces& P, TCovered& Covered) {
+    P.Start(List.size());
+    Covered.Clear();
+    TRowEnds W;
+    size_t i = List.size();
+    while (i-- > 0) {
+        const auto [a, b] = SpanAt(List[i]);
+        if (a >= b) continue;
+        P.Right[P.nr++] = {a, b, Shapes[List[i]].Pixel};
+        W = {a, b};
+        break;
+    }
+    TPiece* Left = P.Left.data();
+    TPiece* Right = P.Right.data();
+    size_t nl = 0, nr = P.nr;
+    while (!(W.L <= Area.left && W.R >= Area.right) && i-- > 0) {
+        const auto [a, b] = SpanAt(List[i]);
+        if (a >= b) continue;
+        const uint32_t Pixel = Shapes[List[i]].Pixel;
+        if (a <= W.R && b >= W.L) {
+            Left[nl] = {a, W.L, Pixel};
+            nl += a < W.L;
+            Right[nr] = {W.R, b, Pixel};
+            nr += b > W.R;
+            W.L = std::min(a, W.L);
+            W.R = std::max(b, W.R);
+        } else {
+            W = AddApart(Covered, P, W, a, b, Pixel);
         }
     }
-    struct TPiece {
-        int a, b;
-        uint32_t Pixel;
-    };
-    // Each ellipse's centre and radii once, not once per row.
-    std::vector<TEllipseRows> Geometry;
-    Geometry.reserve(Shapes.size());
-    for (const TPlaced& S : Shapes) Geometry.emplace_back(S.R.left, S.R.top, S.R.right, S.R.bottom);
-    // A row's spans are worked out a chunk of shapes at a time before the chunk is walked:
-    // the divisions and square roots of a chunk then overlap instead of waiting on the walk.
-    constexpr size_t Chunk = 64;
-    std::array<TSpan, Chunk> Spans;
-    std::vector<TPiece> Pieces;
-    TCovered Covered;
-    for (int y = Top; y < T.Area.bottom; ++y) {
-        if (Fresh[size_t(y - Top)]) {
-            Pieces.clear();
-            Covered.Clear();
-            for (size_t End = Shapes.size(); End > 0 && !Covered.Whole(T.Area);) {
-                const size_t Begin = End > Chunk ? End - Chunk : 0;
-                for (size_t i = Begin; i < End; ++i) {
-                    const TPlaced& S = Shapes[i];
-                    TSpan Span{0, 0};
-                    if (y >= S.R.top && y < S.R.bottom && S.R.left < S.R.right)
-                        Span = S.Kind == ZYN_SHAPE_ELLIPSE ? Geometry[i].Span(y)
-                                                           : TSpan{S.R.left, S.R.right};
-                    Spans[i - Begin] = {std::max<int>(Span.first, T.Area.left),
-                                        std::min<int>(Span.second, T.Area.right)};
-                }
-                for (size_t i = End; i-- > Begin && !Covered.Whole(T.Area);) {
-                    const auto [a, b] = Spans[i - Begin];
-                    const uint32_t Pixel = Shapes[i].Pixel;
-                    if (a < b)
-                        Covered.Add(a, b, [&](int l, int r) { Pieces.push_back({l, r, Pixel}); });
-                }
-                End = Begin;
-            }
+    P.nl = nl;
+    P.nr = nr;
+    P.One = W.L <= W.R;
+    P.L = W.L;
+    P.R = W.R;
+}
+
+// Writes pieces that lie in order from left to right, each ending where the next begins or
+// at a hole that is written afterwards, and the last ending at Right: eight pixels a store group,
+// each group may run past its piece into what is written after it. Only pieces ending seven or
+// more pixels before Right may run over; the last ones are written exactly.
+void WriteInOrder(uint32_t* Row, const TPiece* P, size_t n, int Right) {
+    size_t i = 0;
+    for (; i < n && P[i].b + 7 < Right; ++i) {
+        const uint64_t Two = uint64_t(P[i].Pixel) << 32 | P[i].Pixel;
+        const uint64_t Eight[4] = {Two, Two, Two, Two};
+        int x = P[i].a;
+        do {
+            std::memcpy(Row + x, Eight, sizeof Eight);
+            x += 8;
+        } while (x < P[i].b);
+    }
+    for (; i < n; ++i) FillRun(Row + P[i].a, P[i].b - P[i].a, P[i].Pixel);
+}
+
+// The spans of the list's ellipses, worked out a band of rows at a time (TEllipseRowsExact,
+// without divisions) before the band's rows are walked, one ellipse after another. An
+// ellipse's lower half mirrors its upper half: the spans of its upper rows are kept and its
+// lower rows copy them, as long as the kept rows stay within a bound on memory.
+class TEllipseBands {
+public:
+    TEllipseBands(const std::vector<TPlaced>& Shapes, const RECT& Area)
+        : FSlot(Shapes.size()), FLeft(Area.left), FRight(Area.right) {
+        size_t Kept = 0;
+        for (size_t i = 0; i < Shapes.size(); ++i) {
+            const TPlaced& S = Shapes[i];
+            if (S.Kind != ZYN_SHAPE_ELLIPSE) continue;
+            FSlot[i] = uint32_t(FEllipses.size());
+            FEllipses.emplace_back(S.R.left, S.R.top, S.R.right, S.R.bottom);
+            // The rows above the middle (the middle row of an odd height included).
+            THalf H;
+            H.Top = S.R.top;
+            H.Bottom = S.R.bottom;
+            H.First = std::max<int>(S.R.top, Area.top);
+            H.Mid = int((int64_t(S.R.top) + S.R.bottom - 1) >> 1) + 1;
+            H.Mirror = int64_t(S.R.top) + S.R.bottom - 1;
+            H.Offset = Kept;
+            const size_t Rows = size_t(std::max(0, std::min<int>(H.Mid, Area.bottom) - H.First));
+            if (Kept + Rows > MaxKept) H.Mid = H.First;  // nothing kept
+            Kept += H.Mid > H.First ? Rows : 0;
+            FHalves.push_back(H);
         }
-        for (const TPiece& P : Pieces) T.Write(y, P.a, P.b, P.Pixel);
+        FKept.resize(Kept);
+        // Bands of up to 32 rows, fewer with many ellipses: the band's spans stay in the cache.
+        FBand = std::clamp(int(32768 / std::max<size_t>(FEllipses.size(), 1)), 1, 32);
+        FTable.resize(FEllipses.size() * size_t(FBand));
+    }
+    int Band() const { return FBand; }
+    // Works out the spans of the ellipse Shape on rows [y0, y1) (a band, after the previous
+    // band's).
+    void Fill(uint32_t Shape, int y0, int y1) {
+        const uint32_t e = FSlot[Shape];
+        const TEllipseRowsExact& E = FEllipses[e];
+        const THalf& H = FHalves[e];
+        TSpan* Out = &FTable[size_t(e) * size_t(FBand)];  // row y0
+        const int From = std::max(y0, H.Top), To = std::min(y1, H.Bottom);
+        if (From >= To) return;  // not on the band (an ellipse that ended above it)
+        const bool Keeps = H.Mid > H.First;
+        // The upper rows, kept for the lower ones.
+        const int UpTo = std::min(To, H.Mid);
+        if (From < UpTo) {
+            E.Rows(From, UpTo, FLeft, FRight, Out + (From - y0));
+            if (Keeps)
+                std::copy(Out + (From - y0), Out + (UpTo - y0),
+                          &FKept[H.Offset + size_t(From - H.First)]);
+        }
+        // The lower rows whose mirror row was kept, then the others.
+        const int Low = std::clamp(H.Mid, From, To);
+        const int Copied = Keeps ? int(std::clamp<int64_t>(H.Mirror - H.First + 1, Low, To)) : Low;
+        for (int y = Low; y < Copied; ++y)
+            Out[y - y0] = FKept[H.Offset + size_t(H.Mirror - y - H.First)];
+        if (Copied < To) E.Rows(Copied, To, FLeft, FRight, Out + (Copied - y0));
+    }
+    // The span of the ellipse Shape on row Row of the band (cut to the area).
+    TSpan At(uint32_t Shape, size_t Row) const {
+        return FTable[size_t(FSlot[Shape]) * size_t(FBand) + Row];
+    }
+
+private:
+    static constexpr size_t MaxKept = size_t(1) << 20;
+    struct THalf {
+        int Top = 0, Bottom = 0;
+        int First = 0, Mid = 0;  // the kept rows [First, Mid)
+        int64_t Mirror = 0;      // top + bottom - 1: row y mirrors row Mirror - y
+        size_t Offset = 0;       // where they are in FKept
+    };
+    std::vector<uint32_t> FSlot;
+    std::vector<TEllipseRowsExact> FEllipses;
+    std::vector<THalf> FHalves;
+    std::vector<TSpan> FKept, FTable;
+    int FBand = 1, FLeft, FRight;
+};
+
+// Rectangles and ellipses: one span per row each, so each row is painted from the last shape
+// on it back, writing only what the later shapes left open, until the row is full. A
+// rectangle's span is the same from its top to its bottom, so a row where no shape starts or
+// ends and no ellipse passes gets the same pieces as the row above it. The rows are taken in
+// bands: the spans of the ellipses on a band are worked out first, one ellipse after another
+// (TEllipseRowsExact, without divisions), then the band's rows are walked.
+void PaintRows(const TTarget& T, const std::vector<TPlaced>& Shapes) {
+    TEllipseBands Spans(Shapes, T.Area);
+    TActiveShapes Active(Shapes, T.Area);
+    TRowPieces Walked;
+    // The row's pieces, reused by the rows below while no shape starts, ends or bends there.
+    // When the covered part is one span, the first Ordered pieces are in order from left to
+    // right (up to RowEnd), and the others cover the rest of it.
+    std::vector<TPiece> Pieces;
+    size_t Ordered = 0;
+    int RowEnd = 0;
+    TSpan Cover{0, 0};  // what they cover when it is one span
+    TCovered Covered;
+    const bool OneClip = T.Clips.size() == 1;
+    const RECT& Area = T.Area;
+    for (int y0 = Area.top; y0 < Area.bottom; y0 += Spans.Band()) {
+        const int y1 = std::min(y0 + Spans.Band(), int(Area.bottom));
+        Active.ForBand(y1, [&](uint32_t i) {
+            if (Shapes[i].Kind == ZYN_SHAPE_ELLIPSE) Spans.Fill(i, y0, y1);
+        });
+        for (int y = y0; y < y1; ++y) {
+            const bool Fresh = Active.MoveTo(y) || Active.Ellipses();
+            if (!Fresh && OneClip && Cover.first < Cover.second && y > Area.top) {
+                // The same pieces as the row above, which they cover as one span: a copy.
+                std::memcpy(T.Surface.Row(y) + Cover.first, T.Surface.Row(y - 1) + Cover.first,
+                            size_t(Cover.second - Cover.first) * sizeof(uint32_t));
+                continue;
+            }
+            if (Fresh) {
+                const std::vector<uint32_t>& List = Active.List();
+                const size_t Row = size_t(y - y0);
+                auto SpanAt = [&](uint32_t i) {
+                    const TPlaced& S = Shapes[i];
+                    return S.Kind == ZYN_SHAPE_ELLIPSE
+                               ? Spans.At(i, Row)
+                               : TSpan{std::max<int>(S.R.left, Area.left),
+                                       std::min<int>(S.R.right, Area.right)};
+                };
+                WalkRow(List, SpanAt, Area, Shapes, Walked, Covered);
+                Pieces.assign(Walked.Left.rbegin() + ptrdiff_t(Walked.Left.size() - Walked.nl),
+                              Walked.Left.rend());
+                Pieces.insert(Pieces.end(), Walked.Right.begin(),
+                              Walked.Right.begin() + ptrdiff_t(Walked.nr));
+                Ordered = Walked.One ? Pieces.size() : 0;
+                Cover = Walked.One ? TSpan{Walked.L, Walked.R} : TSpan{0, 0};
+                RowEnd = Ordered ? Pieces.back().b : 0;
+                Pieces.insert(Pieces.end(), Walked.Apart.begin(),
+                              Walked.Apart.begin() + ptrdiff_t(Walked.na));
+            }
+            // The pieces running over into the holes are written before the holes' pieces.
+            const size_t Fast = OneClip ? Ordered : 0;
+            WriteInOrder(T.Surface.Row(y), Pieces.data(), Fast, RowEnd);
+            for (size_t i = Fast; i < Pieces.size(); ++i)
+                T.Write(y, Pieces[i].a, Pieces[i].b, Pieces[i].Pixel);
+        }
     }
 }
 

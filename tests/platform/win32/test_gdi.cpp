@@ -2,10 +2,13 @@
 // pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/gdi_internal.h"
 #include "platform/win32/shapes.h"
 #include "platform/win32/shapes_lines.h"
 #include "platform/win32/user.h"
@@ -185,6 +188,90 @@ TEST(Gdi, ShapeListPaintsWhatDrawingInTurnPaints) {
          {ZYN_SHAPE_ELLIPSE, {18, 2, 30, 20}, 0x00FFFF}},
     };
     for (const auto& List : Lists) ExpectSameAsInTurn(List, {{1, 0, 31, 21}});
+}
+
+// Families of shapes as the gradients list them, each step drawn over the previous ones:
+// ellipse pairs growing from opposite corners, ellipses shrinking to the middle and to one
+// corner, and bars. The sizes are odd, tiny, tall and wide; the clippings cut the top rows
+// off the area and hold a hole.
+TEST(Gdi, ShapeListFamiliesMatchDrawingInTurn) {
+    const std::pair<int, int> Sizes[] = {{32, 22}, {7, 41}, {63, 5}, {1, 1}, {2, 3}, {17, 17}};
+    for (const auto& [W, H] : Sizes) {
+        const int Steps = std::max(W, H);
+        std::vector<ZYNSHAPE> Pairs{{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x101010}}, Middle = Pairs,
+                                                                               Corner = Pairs;
+        for (int n = 0; n < Steps; ++n) {
+            const COLORREF C = COLORREF(0x0000F0 + n * 0x010305);
+            const int dx = n * W / Steps + 1, dy = n * H / Steps + 1;
+            Pairs.push_back({ZYN_SHAPE_ELLIPSE, {dx, dy, W, H}, C});
+            Pairs.push_back({ZYN_SHAPE_ELLIPSE, {W - dx, H - dy, 0, 0}, C ^ 0xFF00});
+            Middle.push_back({ZYN_SHAPE_ELLIPSE, {dx / 2, dy / 2, W - dx / 2, H - dy / 2}, C});
+            Corner.push_back({ZYN_SHAPE_ELLIPSE, {dx - 1, dy - 1, W + 3, H + 2}, C});
+        }
+        // Shapes without height or width paint nothing.
+        Pairs.push_back({ZYN_SHAPE_ELLIPSE, {0, H / 2, W, H / 2}, 0xFFFFFF});
+        Pairs.push_back({ZYN_SHAPE_RECT, {0, H / 2, W, H / 2}, 0xFFFFFF});
+        Pairs.push_back({ZYN_SHAPE_ELLIPSE, {W / 2, 0, W / 2, H}, 0xFFFFFF});
+        // Rows repeating the row above: bars laid apart from the middle outwards, over the
+        // whole area and over part of it (the covered part several spans).
+        std::vector<ZYNSHAPE> Bars{{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x101010}}, Loose;
+        for (int n = 0; n < W / 2; ++n) {
+            const COLORREF C = COLORREF(0x00F000 + n * 0x030201);
+            for (ZYNSHAPE S :
+                 {ZYNSHAPE{ZYN_SHAPE_RECT, {W / 2 - 2 * n - 1, 0, W / 2 - 2 * n, H}, C},
+                  ZYNSHAPE{ZYN_SHAPE_RECT, {W / 2 + 2 * n, 1, W / 2 + 2 * n + 1, H}, C}}) {
+                Bars.insert(Bars.begin() + 1, S);
+                Loose.insert(Loose.begin(), S);
+            }
+        }
+        for (const auto* List : {&Pairs, &Middle, &Corner, &Bars, &Loose}) {
+            ExpectSameAsInTurn(*List, {{0, 0, W, H}}, W, H);
+            ExpectSameAsInTurn(*List, {{1, H / 4, W, H}, {W / 3, H / 2, W / 2 + 1, H - 1}}, W, H);
+        }
+    }
+}
+
+// The painter keeps the spans of the ellipses' upper halves for their lower halves up to a
+// bound on memory; ellipses past it work out every row. Many tall ellipses pass the bound.
+TEST(Gdi, ShapeListManyTallEllipsesMatchDrawingInTurn) {
+    const int W = 40, H = 4000;
+    std::vector<ZYNSHAPE> List{{ZYN_SHAPE_RECT, {0, 0, W, H}, 0x101010}};
+    for (int n = 0; n < 600; ++n)
+        List.push_back({ZYN_SHAPE_ELLIPSE,
+                        {n % 17 - 8, n % 5, W - n % 13, H - n % 7},
+                        COLORREF(0x0000F0 + n * 0x010305)});
+    ExpectSameAsInTurn(List, {{0, 3, W, H}}, W, H);
+}
+
+// The painter and Ellipse work out ellipse rows on integers; the spans must be those of the
+// floating-point formula for every box, including pixel centres lying exactly on the ellipse,
+// boxes far from the origin and boxes too large for the integer arithmetic.
+TEST(Gdi, EllipseRowsOnIntegersMatchTheFormula) {
+    auto Check = [](int l, int t, int r, int b) {
+        const GdiDetail::TEllipseRows Formula(l, t, r, b);
+        const GdiDetail::TEllipseRowsExact Exact(l, t, r, b);
+        std::vector<std::pair<int, int>> Rows(size_t(b - t));
+        Exact.Rows(t, b, INT_MIN, INT_MAX, Rows.data());
+        for (int y = t; y < b; ++y) {
+            ASSERT_EQ(Exact.Span(y), Formula.Span(y))
+                << l << "," << t << "," << r << "," << b << " row " << y;
+            ASSERT_EQ(Rows[size_t(y - t)], Formula.Span(y))
+                << l << "," << t << "," << r << "," << b << " row " << y;
+        }
+    };
+    for (int A = 1; A <= 48; ++A)
+        for (int B = 1; B <= 48; ++B) {
+            Check(0, 0, A, B);
+            Check(-5, 7, A - 5, B + 7);
+        }
+    std::mt19937 Random(7);
+    for (int k = 0; k < 600; ++k) {
+        const bool Huge = k % 100 == 0;
+        const int A = 1 + int(Random() % (Huge ? 70000 : 4000));
+        const int B = 1 + int(Random() % (Huge ? 70000 : 3000));
+        const int l = int(Random() % 2000000) - 1000000, t = int(Random() % 2000000) - 1000000;
+        Check(l, t, l + A, t + B);
+    }
 }
 
 // Lines are painted a row at a time (a column per row when steep, a run when flat): every
