@@ -99,7 +99,7 @@ BENCHMARK(BM_Baseline_SocketPairRoundTrip)->UseRealTime();
 void BM_SendMessageToAnotherProcess(benchmark::State& State) {
     WPARAM V = 0;
     for (auto _ : State) V = static_cast<WPARAM>(SendMessage(Peer, WM_BENCH, V, 0));
-    if (V != State.iterations()) State.SkipWithError("wrong answers");
+    if (V != static_cast<WPARAM>(State.iterations())) State.SkipWithError("wrong answers");
 }
 BENCHMARK(BM_SendMessageToAnotherProcess)->UseRealTime();
 
