@@ -38,9 +38,6 @@ String RandomLetters(Integer Count) {
     return S;
 }
 
-constexpr char Base64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 // Room for the bytes of Chars more base64 or UU characters after the first Used bytes of Out
 // (which grows as needed); the decoders write there.
 unsigned char* DecodeRoom(String& Out, size_t Used, size_t Chars) {
@@ -605,52 +602,42 @@ void TZYNSMTPMail::base64encode(TZYNAttachment* Attachment) {
     TFileStream File(Attachment->GetPhysFile(), fmOpenRead | fmShareDenyNone);
     const Int64 Size = File.GetSize();
     if (FOnEncodeStart) FOnEncodeStart(this, Attachment->GetPhysFile(), static_cast<Integer>(Size));
+    constexpr size_t LineBytes = zyncoding::LineBytes(zyncoding::TFamily::Base64);
     TStringList Lines;
-    String Line;
-    Line.reserve(76);
+    // Room for the lines up front (bounded: the list grows on its own past that).
+    Lines.SetCapacity(static_cast<Integer>(
+        std::min<Int64>((Size + Int64(LineBytes) - 1) / Int64(LineBytes), Int64(1) << 24)));
     Int64 Encoded = 0;
     TProgressGate Gate(ProgressStep());
-    auto Triple = [&](const unsigned char* B) {
-        Line += Base64Alphabet[B[0] >> 2];
-        Line += Base64Alphabet[((B[0] & 3) << 4) | (B[1] >> 4)];
-        Line += Base64Alphabet[((B[1] & 15) << 2) | (B[2] >> 6)];
-        Line += Base64Alphabet[B[2] & 63];
-        if (Line.size() < 76) return;
-        Lines.Add(Line);
-        Line.clear();
-        Encoded += 57;
-        const Integer Percent = RoundPercent(Encoded * 100.0 / Size);
-        if (Gate.Due(Percent) && FOnEncodeProgress)
-            FOnEncodeProgress(this, static_cast<Word>(Percent), FItemIndex);
-        Application->ProcessMessages();
+    // Lines of 76 characters (57 bytes), the last one padded with "=" by the line coder; a
+    // progress report and a turn of the message queue after every line.
+    auto EncodeBlock = [&](const unsigned char* Block, size_t Count) {
+        for (size_t I = 0; I < Count; I += LineBytes) {
+            const size_t Take = std::min(LineBytes, Count - I);
+            String Line(zyncoding::MaxEncodedLine, '\0');
+            char* End = zyncoding::EncodeLine(zyncoding::TFamily::Base64, Block + I, Take,
+                                              Count - I, Line.data());
+            Line.resize(static_cast<size_t>(End - Line.data()));
+            Lines.Add(std::move(Line));
+            Encoded += static_cast<Int64>(Take);
+            const Integer Percent = RoundPercent(Encoded * 100.0 / Size);
+            if (Gate.Due(Percent) && FOnEncodeProgress)
+                FOnEncodeProgress(this, static_cast<Word>(Percent), FItemIndex);
+            Application->ProcessMessages();
+            if (FAborted) return;
+        }
     };
 
-    unsigned char Block[2280];
-    for (Int64 B = 0; B < Size / 2280; ++B) {
+    unsigned char Block[40 * LineBytes];
+    for (Int64 Left = Size; Left > 0 && !FAborted;) {
         Application->ProcessMessages();
         if (FAborted) return;
-        File.ReadBuffer(Block, sizeof Block);
-        for (size_t I = 0; I < sizeof Block; I += 3) Triple(Block + I);
+        const size_t Count = static_cast<size_t>(std::min<Int64>(Left, sizeof Block));
+        File.ReadBuffer(Block, static_cast<Integer>(Count));
+        EncodeBlock(Block, Count);
+        Left -= static_cast<Int64>(Count);
     }
-    for (Int64 T = 0; T < Size % 2280 / 3; ++T) {
-        if (FAborted) return;
-        File.ReadBuffer(Block, 3);
-        Triple(Block);
-    }
-    unsigned char Last[3] = {0, 0, 0};
-    if (Size % 3 == 2) {
-        File.ReadBuffer(Last, 2);
-        Line += Base64Alphabet[Last[0] >> 2];
-        Line += Base64Alphabet[((Last[0] & 3) << 4) | (Last[1] >> 4)];
-        Line += Base64Alphabet[(Last[1] & 15) << 2];
-        Line += "=";
-    } else if (Size % 3 == 1) {
-        File.ReadBuffer(Last, 1);
-        Line += Base64Alphabet[Last[0] >> 2];
-        Line += Base64Alphabet[(Last[0] & 3) << 4];
-        Line += "==";
-    }
-    if (!Line.empty()) Lines.Add(Line);
+    if (FAborted) return;
     FEncodePercent = Gate.Last;
     if (FEncodePercent < 100 && FOnEncodeProgress) FOnEncodeProgress(this, 100, FItemIndex);
     Application->ProcessMessages();
