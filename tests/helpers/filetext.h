@@ -5,8 +5,11 @@
 #include <sstream>
 #include <string>
 
-inline std::string FileText(const std::string& Path) {
+// IfMissing stands for a file that cannot be opened: a marker such as "<missing>" makes a
+// comparison with an expected text (even an empty one) fail with a clear message.
+inline std::string FileText(const std::string& Path, const std::string& IfMissing = "") {
     std::ifstream In(Path, std::ios::binary);
+    if (!In) return IfMissing;
     std::stringstream S;
     S << In.rdbuf();
     return S.str();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "mail/zynmailuue.h"
@@ -104,6 +105,12 @@ TEST(SmtpTest, Base64LinesOfAttachments) {
             EXPECT_TRUE(AnsiEndsStr(C.Ending, All.back())) << C.Size;
         }
         EXPECT_EQ(DecodeBase64(All), Bytes) << C.Size;
+        // coreutils' decoder reads the lines as they are, padding included.
+        String Text;
+        for (const String& L : All) Text += L + "\n";
+        const std::string In = mailtest::WriteFile(Dir + "/lines" + std::to_string(C.Size), Text);
+        ASSERT_EQ(std::system(("base64 -d " + In + " > " + In + ".out").c_str()), 0) << C.Size;
+        EXPECT_EQ(mailtest::ReadFile(In + ".out"), Bytes) << C.Size;
         // ProgressStep 0 (no account): every line reports, and the last report is 100.
         if (C.Size >= 57) {
             EXPECT_EQ(Progress.back(), 100);

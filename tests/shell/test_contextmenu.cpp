@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "platform/win32/menus.h"
 #include "platform/win32/registry.h"
 #include "shell/zynshellcalls.h"
+#include "tests/helpers/filetext.h"
 #include "tests/windowfixture.h"
 
 namespace fs = std::filesystem;
@@ -31,10 +31,7 @@ std::string Home() {
 }
 
 std::string Read(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return In ? S.str() : std::string("<missing>");
+    return FileText(Path, "<missing>");
 }
 
 void SetClass(const std::string& Key, const std::string& Value) {

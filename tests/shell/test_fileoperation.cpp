@@ -11,13 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/shell/fileoperation.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/stdctrls.h"
 #include "platform/win32/winerror.h"
+#include "tests/helpers/filetext.h"
 #include "tests/windowfixture.h"
 
 namespace fs = std::filesystem;
@@ -34,10 +34,7 @@ void Write(const std::string& Path, const std::string& Text) {
 }
 
 std::string Read(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return In ? S.str() : std::string("<missing>");
+    return FileText(Path, "<missing>");
 }
 
 // A double-NUL list of names.

@@ -13,6 +13,7 @@
 
 #include "platform/shell/fileoperation.h"
 #include "platform/win32/recyclebin.h"
+#include "tests/helpers/filetext.h"
 #include "tests/windowfixture.h"
 #include "tests/helpers/commandoutput.h"
 
@@ -25,10 +26,7 @@ std::string Home() {
 }
 
 std::string Read(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return In ? S.str() : std::string("<missing>");
+    return FileText(Path, "<missing>");
 }
 
 // The entries trash-list shows for items that came from below Folder (other file systems'
